@@ -1,0 +1,43 @@
+// File failures as the console program reports them: "IO-Error N <file>: <reason>",
+// with N in the classic numbering of such reports. The one table of numbers lives here.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace literfal {
+
+enum class IoDirekto { Legi, Skribi };  // reading, writing
+
+// Classic error numbers.
+inline constexpr int kDosieroNeTrovita = 2;   // file not found
+inline constexpr int kVojoNeTrovita = 3;      // path not found
+inline constexpr int kTroDaDosieroj = 4;      // too many open files
+inline constexpr int kAliroRifuzita = 5;      // access denied, read-only file system
+inline constexpr int kLegEraro = 100;         // read error, file shorter than needed
+inline constexpr int kSkribEraro = 101;       // write error, disk full
+
+// Maps an errno value to the classic number; anything unknown becomes 100 while
+// reading and 101 while writing.
+int IoErrorNumber(int errnum, IoDirekto direkto);
+
+class IoError : public std::runtime_error {
+ public:
+  IoError(int number, std::string file, std::string reason);
+  // From an errno value met while reading or writing `file`.
+  static IoError FromErrno(int errnum, IoDirekto direkto, const std::string& file);
+
+  int Number() const { return number_; }
+  const std::string& File() const { return file_; }
+  const std::string& Reason() const { return reason_; }
+
+ private:
+  int number_;
+  std::string file_;
+  std::string reason_;
+};
+
+// The one-line report, without line end: "IO-Error 100 VORTOJ.BIN: file is too short".
+std::string IoErrorLine(const IoError& error);
+
+}  // namespace literfal
