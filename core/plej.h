@@ -66,3 +66,8 @@ Plej LoadPlejFenestra(const std::string& path = kRezultDosiero);
 void SavePlej(const Plej& plej, const std::string& path = kRezultDosiero);
 
 }  // namespace literfal
+
+namespace literfal::plej_testing {
+// Called by SavePlej after the new file is written and before it replaces the old one.
+extern void (*afterTemporaryWritten)();
+}  // namespace literfal::plej_testing

@@ -1,0 +1,41 @@
+#include "ioerror.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace literfal {
+
+int IoErrorNumber(int errnum, IoDirekto direkto) {
+  switch (errnum) {
+    case ENOENT:
+      return kDosieroNeTrovita;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kVojoNeTrovita;
+    case EMFILE:
+    case ENFILE:
+      return kTroDaDosieroj;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return kAliroRifuzita;
+    default:
+      return direkto == IoDirekto::Legi ? kLegEraro : kSkribEraro;
+  }
+}
+
+IoError::IoError(int number, std::string file, std::string reason)
+    : std::runtime_error("IO-Error " + std::to_string(number) + " " + file + ": " + reason),
+      number_(number),
+      file_(std::move(file)),
+      reason_(std::move(reason)) {}
+
+IoError IoError::FromErrno(int errnum, IoDirekto direkto, const std::string& file) {
+  return IoError(IoErrorNumber(errnum, direkto), file, std::strerror(errnum));
+}
+
+std::string IoErrorLine(const IoError& error) { return error.what(); }
+
+}  // namespace literfal
