@@ -118,7 +118,7 @@ def bag_product(word):
 
 
 def rank_key(word, headwords, counts):
-    return (word not in headwords, -counts[word], len(word), -bag_product(word), encode(word))
+    return (word not in headwords, -counts.get(word, 0), len(word), -bag_product(word), encode(word))
 
 
 def choose(forms, headwords, counts, how_many=VORTNOMBRO):
