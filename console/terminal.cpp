@@ -1,0 +1,334 @@
+#include "terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+
+#include "ioerror.h"
+
+namespace literfal {
+namespace {
+
+constexpr const char* kEnigo = "standard input";
+constexpr const char* kEligo = "standard output";
+
+// Shared with the signal handlers and the terminate handler, so kept outside the object.
+termios g_originala{};
+volatile std::sig_atomic_t g_aktiva = 0;  // the terminal is in our mode
+int g_tubo[2] = {-1, -1};                 // wakes a poll() when a signal came
+
+volatile std::sig_atomic_t g_finigho = 0;  // a signal that ends the program
+volatile std::sig_atomic_t g_haltigho = 0;
+volatile std::sig_atomic_t g_daurigo = 0;
+volatile std::sig_atomic_t g_grandeco = 0;
+
+constexpr int kFinaj[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kAliaj[] = {SIGTSTP, SIGCONT, SIGWINCH};
+
+extern "C" void Signalilo(int signo) {
+  const int savedErrno = errno;
+  switch (signo) {
+    case SIGTSTP:
+      g_haltigho = 1;
+      break;
+    case SIGCONT:
+      g_daurigo = 1;
+      break;
+    case SIGWINCH:
+      g_grandeco = 1;
+      break;
+    default:
+      g_finigho = signo;
+  }
+  if (g_tubo[1] >= 0) {
+    const char byte = 0;
+    [[maybe_unused]] ssize_t n = write(g_tubo[1], &byte, 1);
+  }
+  errno = savedErrno;
+}
+
+void Instali(int signo) {
+  struct sigaction sa {};
+  sa.sa_handler = Signalilo;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no SA_RESTART: a wait should see the signal at once
+  sigaction(signo, &sa, nullptr);
+}
+
+bool Ignorata(int signo) {
+  struct sigaction old {};
+  sigaction(signo, nullptr, &old);
+  return old.sa_handler == SIG_IGN;
+}
+
+void Defaulta(int signo) {
+  struct sigaction sa {};
+  sa.sa_handler = SIG_DFL;
+  sigemptyset(&sa.sa_mask);
+  sigaction(signo, &sa, nullptr);
+}
+
+long long MonotonicMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void DrainPipe() {
+  char buffer[64];
+  while (read(g_tubo[0], buffer, sizeof buffer) > 0) {
+  }
+}
+
+}  // namespace
+
+Terminalo::Terminalo() {
+  if (!isatty(STDIN_FILENO)) throw IoError(kLegEraro, kEnigo, "not a terminal");
+  if (!isatty(STDOUT_FILENO)) throw IoError(kSkribEraro, kEligo, "not a terminal");
+  if (tcgetattr(STDIN_FILENO, &g_originala) != 0) {
+    throw IoError::FromErrno(errno, IoDirekto::Legi, kEnigo);
+  }
+  if (pipe2(g_tubo, O_CLOEXEC | O_NONBLOCK) != 0) {
+    throw IoError::FromErrno(errno, IoDirekto::Legi, "pipe");
+  }
+  // A signal ignored at start (a job started with nohup, or without job control) stays
+  // ignored.
+  for (int signo : kFinaj) {
+    if (!Ignorata(signo)) Instali(signo);
+  }
+  for (int signo : kAliaj) {
+    if (!Ignorata(signo)) Instali(signo);
+  }
+  g_aktiva = 1;
+  ApplyMode();
+}
+
+Terminalo::~Terminalo() {
+  Restarigi();
+  for (int signo : kAliaj) Defaulta(signo);
+}
+
+void Terminalo::Restarigi() {
+  if (!g_aktiva) return;
+  g_aktiva = 0;
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &g_originala);
+}
+
+void Terminalo::ApplyMode() {
+  termios mode = g_originala;
+  if (modo_ == Modo::Klavoj) {
+    // One key at a time, no echo; Ctrl-C and Ctrl-Z still reach us as signals, and
+    // Ctrl-S no longer freezes the screen.
+    mode.c_lflag &= ~(ICANON | ECHO | ECHONL | IEXTEN);
+    mode.c_lflag |= ISIG;
+    mode.c_iflag &= ~(IXON | ISTRIP);
+    mode.c_cc[VMIN] = 1;
+    mode.c_cc[VTIME] = 0;
+  } else {
+    // The name prompt: the terminal's own line editing and echo.
+    mode.c_lflag |= ICANON | ECHO | ECHOE | ECHOK | ISIG;
+    mode.c_iflag |= ICRNL;
+    mode.c_iflag &= ~(INLCR | IGNCR);
+  }
+  while (tcsetattr(STDIN_FILENO, TCSADRAIN, &mode) != 0) {
+    if (errno != EINTR) throw IoError::FromErrno(errno, IoDirekto::Skribi, kEnigo);
+  }
+}
+
+void Terminalo::EndBySignal(int signo) {
+  Restarigi();
+  Defaulta(signo);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signo);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(signo);
+  _exit(128 + signo);  // the signal was ignored after all
+}
+
+void Terminalo::HandleSignals() {
+  if (g_finigho) EndBySignal(g_finigho);
+  if (g_haltigho) {
+    g_haltigho = 0;
+    // Stop with the terminal in its own mode; we go on here after SIGCONT.
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &g_originala);
+    Defaulta(SIGTSTP);
+    raise(SIGTSTP);
+    Instali(SIGTSTP);
+    g_daurigo = 1;
+  }
+  if (g_daurigo) {
+    g_daurigo = 0;
+    ApplyMode();
+    redraw_ = true;
+  }
+  if (g_grandeco) {
+    g_grandeco = 0;
+    // A resize while the name is typed is left to the terminal; the menu follows anyway.
+    if (modo_ == Modo::Klavoj) redraw_ = true;
+  }
+}
+
+void Terminalo::ClrScr() { eligo_ += "\x1b[H\x1b[2J"; }
+
+void Terminalo::GotoXY(int column, int row) {
+  eligo_ += "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
+}
+
+void Terminalo::Write(std::string_view text) { eligo_ += text; }
+
+void Terminalo::WriteLn(std::string_view text) {
+  eligo_ += text;
+  eligo_ += "\r\n";
+}
+
+void Terminalo::Flush() {
+  std::size_t done = 0;
+  while (done < eligo_.size()) {
+    const ssize_t n = write(STDOUT_FILENO, eligo_.data() + done, eligo_.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    const int error = errno;
+    if (n < 0 && error == EINTR) {
+      if (g_finigho) EndBySignal(g_finigho);
+      continue;
+    }
+    if (n < 0 && error == EAGAIN) {
+      pollfd out{STDOUT_FILENO, POLLOUT, 0};
+      poll(&out, 1, 100);
+      continue;
+    }
+    eligo_.clear();
+    if (g_finigho) EndBySignal(g_finigho);
+    throw IoError::FromErrno(n < 0 ? error : EIO, IoDirekto::Skribi, kEligo);
+  }
+  eligo_.clear();
+}
+
+void Terminalo::ReadAvailable(bool hangup) {
+  unsigned char buffer[256];
+  const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+  if (n > 0) {
+    for (ssize_t i = 0; i < n; ++i) dekodilo_.Feed(buffer[i]);
+    if (dekodilo_.Pending()) eskapoLimo_ = MonotonicMs() + kEskapoAtendoMs;
+    return;
+  }
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+    if (!hangup) return;
+  }
+  // End of input or a terminal that went away: the same as a hangup.
+  if (n == 0 || errno == EIO || hangup) EndBySignal(SIGHUP);
+  throw IoError::FromErrno(errno, IoDirekto::Legi, kEnigo);
+}
+
+void Terminalo::Pump(int timeoutMs) {
+  Flush();
+  HandleSignals();
+  if (redraw_ || dekodilo_.HasKey()) timeoutMs = 0;
+  if (dekodilo_.Pending()) {
+    const long long left = eskapoLimo_ - MonotonicMs();
+    const int rest = left < 0 ? 0 : static_cast<int>(left);
+    timeoutMs = (timeoutMs < 0 || rest < timeoutMs) ? rest : timeoutMs;
+  }
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_tubo[0], POLLIN, 0}};
+  const int ready = poll(fds, 2, timeoutMs);
+  if (ready < 0 && errno != EINTR) throw IoError::FromErrno(errno, IoDirekto::Legi, kEnigo);
+  if (ready > 0 && (fds[1].revents & POLLIN)) DrainPipe();
+  HandleSignals();
+  if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+    ReadAvailable((fds[0].revents & POLLIN) == 0);
+  }
+  if (dekodilo_.Pending() && MonotonicMs() >= eskapoLimo_) dekodilo_.Pause();
+}
+
+bool Terminalo::KeyPressed() {
+  if (!dekodilo_.HasKey()) Pump(0);
+  return dekodilo_.HasKey();
+}
+
+void Terminalo::WaitKey(const std::function<void()>& redraw) {
+  for (;;) {
+    if (TakeRedraw()) redraw();
+    if (dekodilo_.HasKey()) return;
+    Pump(-1);
+  }
+}
+
+unsigned char Terminalo::ReadKey(const std::function<void()>& redraw) {
+  WaitKey(redraw);
+  return dekodilo_.TakeKey();
+}
+
+void Terminalo::Wait(int timeoutMs) {
+  if (redraw_ || dekodilo_.HasKey()) return;
+  Pump(timeoutMs);
+}
+
+bool Terminalo::TakeRedraw() {
+  const bool asked = redraw_;
+  redraw_ = false;
+  return asked;
+}
+
+std::string Terminalo::ReadLine(const std::function<void()>& prompt) {
+  modo_ = Modo::Linio;
+  ApplyMode();
+  // Keys typed during the game are not part of the name.
+  tcflush(STDIN_FILENO, TCIFLUSH);
+  dekodilo_.Clear();
+  prompt();
+  std::string line;
+  for (;;) {
+    Flush();
+    HandleSignals();
+    if (TakeRedraw()) {
+      prompt();
+      Flush();
+    }
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_tubo[0], POLLIN, 0}};
+    const int ready = poll(fds, 2, -1);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      throw IoError::FromErrno(errno, IoDirekto::Legi, kEnigo);
+    }
+    if (fds[1].revents & POLLIN) DrainPipe();
+    HandleSignals();
+    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+    char buffer[512];
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n > 0) {
+      line.append(buffer, static_cast<std::size_t>(n));
+      if (line.find('\n') != std::string::npos) break;
+      continue;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n < 0 && errno != EIO) throw IoError::FromErrno(errno, IoDirekto::Legi, kEnigo);
+    if (n < 0 || (fds[0].revents & POLLHUP)) EndBySignal(SIGHUP);
+    break;  // Ctrl-D on an empty line ends the name too
+  }
+  line = line.substr(0, line.find('\n'));
+  modo_ = Modo::Klavoj;
+  ApplyMode();
+  return line;
+}
+
+void Terminalo::Size(int& columns, int& rows) const {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) {
+    columns = rows = 0;
+    return;
+  }
+  columns = size.ws_col;
+  rows = size.ws_row;
+}
+
+}  // namespace literfal

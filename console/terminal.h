@@ -1,0 +1,74 @@
+// The console program's text terminal: termios and the standard VT100/ANSI sequences.
+// Keys are read one at a time without echo (see klavoj.h for how bytes become keys), the
+// name is read as a line with the terminal's own echo and editing, every wait blocks in
+// poll(), and the terminal's own mode comes back on every way out.
+//
+// Signals: the handlers only note the signal and wake the waits through a pipe. The waits
+// then act: SIGINT, SIGTERM, SIGHUP and SIGQUIT restore the terminal and end the program
+// by the same signal; SIGTSTP restores the terminal and stops, and on resume the mode is
+// put back and a redraw is asked for; SIGWINCH asks for a redraw.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "ekran.h"
+#include "klavoj.h"
+
+namespace literfal {
+
+class Terminalo final : public Eligo {
+ public:
+  // Checks that standard input and output are terminals (else throws IoError), keeps
+  // their mode, installs the signal handlers and switches to reading single keys.
+  Terminalo();
+  ~Terminalo() override;
+  Terminalo(const Terminalo&) = delete;
+  Terminalo& operator=(const Terminalo&) = delete;
+
+  // Puts the terminal back into the mode it had at start. Safe to call more than once,
+  // also from the terminate handler.
+  static void Restarigi();
+
+  void ClrScr() override;
+  void GotoXY(int column, int row) override;
+  void Write(std::string_view text) override;
+  void WriteLn(std::string_view text) override;
+  void Flush() override;  // throws IoError when the terminal cannot be written
+
+  // True when a key is waiting; does not wait (beyond reading what has arrived).
+  bool KeyPressed();
+  // Waits until a key is waiting and takes it; `redraw` runs after a resize or a resume.
+  unsigned char ReadKey(const std::function<void()>& redraw);
+  // Waits until a key is waiting, without taking it.
+  void WaitKey(const std::function<void()>& redraw);
+  // Waits until a key arrives, a redraw is asked for, or `timeoutMs` passes (-1: no limit).
+  void Wait(int timeoutMs);
+  // True once after a resize or a resume: the screen is to be drawn again.
+  bool TakeRedraw();
+
+  // Reads one line with echo and the terminal's line editing. Keys typed before it are
+  // dropped; `prompt` is drawn once the terminal is ready, and again after a resume.
+  std::string ReadLine(const std::function<void()>& prompt);
+
+  // The window's size; 0 when the terminal does not tell.
+  void Size(int& columns, int& rows) const;
+
+ private:
+  enum class Modo { Klavoj, Linio };
+  void ApplyMode();
+  void Pump(int timeoutMs);
+  void HandleSignals();
+  void ReadAvailable(bool hangup);
+  [[noreturn]] void EndBySignal(int signo);
+
+  Modo modo_ = Modo::Klavoj;
+  KlavDekodilo dekodilo_;
+  long long eskapoLimo_ = 0;  // monotonic ms when a pending sequence counts as ended
+  bool redraw_ = false;
+  std::string eligo_;
+};
+
+}  // namespace literfal
