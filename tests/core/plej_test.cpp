@@ -1,0 +1,319 @@
+#include "plej.h"
+
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
+
+#include "ioerror.h"
+#include "test_support.h"
+
+namespace literfal {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+// One entry written out by hand: length, name padded with zeros to 50, spare byte, score.
+std::string Entry(const std::string& name, std::int32_t score) {
+  std::string entry(1, static_cast<char>(name.size()));
+  entry += name + std::string(50 - name.size(), '\0') + '\0';
+  const auto value = static_cast<std::uint32_t>(score);
+  for (int i = 0; i < 4; ++i) entry += static_cast<char>(value >> (8 * i));
+  return entry;
+}
+
+// An entry given a new name and score: the bytes after the new name keep what the old
+// entry held there, as the file keeps them.
+std::string Renamed(const std::string& entry, const std::string& name, std::int32_t score) {
+  std::string renamed = Entry(name, score);
+  return renamed.substr(0, 1 + name.size()) + entry.substr(1 + name.size(), 51 - name.size()) +
+         renamed.substr(52);
+}
+
+std::string Bytes(const Plej& plej) { return {plej.bytes.begin(), plej.bytes.end()}; }
+
+const std::string kDefaults = Entry("Profesoro Arbaro", 5000) + Entry("Kapitano Stelaro", 4000) +
+                              Entry("Ana Florbeda", 3000) + Entry("Lino Parvo", 2000) +
+                              Entry("Maro Kvietan", 1000);
+
+TEST(Plej, DefaultsByteForByte) {
+  ASSERT_EQ(kDefaults.size(), 280u);
+  EXPECT_EQ(Bytes(Plej::Defaults()), kDefaults);
+  EXPECT_EQ(Plej::Defaults().ResultLine(1), "  5000 Profesoro Arbaro");
+}
+
+TEST(Plej, ResultLines) {
+  EXPECT_EQ(ResultLine(0, ""), "     0 ");
+  EXPECT_EQ(ResultLine(1234567, "Ana"), "1234567 Ana");
+  EXPECT_EQ(ResultLine(-5, "x"), "    -5 x");
+  EXPECT_EQ(ResultLine(8, std::string(50, 'n')).size(), 57u);
+}
+
+TEST(Plej, Insertion) {
+  const std::string longName(60, 'L');
+  struct Case {
+    const char* what;
+    std::string name;
+    std::int32_t score;
+    std::string expected;
+  } cases[] = {
+      {"above all", "Nova", 9000,
+       Renamed(kDefaults.substr(0, 56), "Nova", 9000) + kDefaults.substr(0, 224)},
+      {"equal to place 2 enters at 3", "Nova", 4000,
+       kDefaults.substr(0, 112) + Renamed(kDefaults.substr(112, 56), "Nova", 4000) +
+           kDefaults.substr(112, 112)},
+      {"equal to place 5 changes nothing", "Nova", 1000, kDefaults},
+      {"name cut to 50", longName, 1500,
+       kDefaults.substr(0, 224) + Entry(std::string(50, 'L'), 1500)},
+      {"empty name", "", 2500,
+       kDefaults.substr(0, 168) + Renamed(kDefaults.substr(168, 56), "", 2500) +
+           kDefaults.substr(168, 56)},
+  };
+  for (const Case& c : cases) {
+    Plej plej = Plej::Defaults();
+    EXPECT_TRUE(plej.Qualifies(c.score)) << c.what;
+    plej.ENMETUREZ(c.name, c.score);
+    EXPECT_EQ(Bytes(plej), c.expected) << c.what;
+  }
+  EXPECT_FALSE(Plej::Defaults().Qualifies(999));
+}
+
+TEST(Plej, SpareBytesMoveWithTheirEntry) {
+  Plej plej = Plej::Defaults();
+  plej.bytes[51] = 0xAB;            // spare byte of place 1
+  plej.bytes[1 + 20] = 0xCD;        // a byte after place 1's name
+  plej.ENMETUREZ("Nova", 9000);
+  EXPECT_EQ(plej.bytes[56 + 51], 0xAB);
+  EXPECT_EQ(plej.bytes[56 + 21], 0xCD);
+  EXPECT_EQ(plej.bytes[21], 0xCD);  // the new name keeps the bytes after it
+}
+
+TEST(Plej, StoredNameLengthAboveFiftyReadsAsFifty) {
+  Plej plej;
+  plej.bytes[0] = 255;
+  std::fill(plej.bytes.begin() + 1, plej.bytes.begin() + 51, 'n');
+  EXPECT_EQ(plej.Name(1), std::string(50, 'n'));
+}
+
+// ---- Loading ----
+
+struct LoadResult {
+  std::string outcome;  // "defaults", "bytes", "IO-Error N", "malbona"
+  std::string bytes;
+};
+
+LoadResult LoadConsole(const std::string& path) {
+  try {
+    Plej plej = LoadPlejKonzola(path);
+    return {Bytes(plej) == kDefaults ? "defaults" : "bytes", Bytes(plej)};
+  } catch (const IoError& error) {
+    return {"IO-Error " + std::to_string(error.Number()), ""};
+  }
+}
+
+LoadResult LoadWindowed(const std::string& path) {
+  try {
+    Plej plej = LoadPlejFenestra(path);
+    return {Bytes(plej) == kDefaults ? "defaults" : "bytes", Bytes(plej)};
+  } catch (const RezultojMalbonaj& error) {
+    EXPECT_STREQ(error.what(), "LITERFAL.REZ estas malbona");
+    return {"malbona", ""};
+  }
+}
+
+TEST(Plej, LoadingByBothPrograms) {
+  const std::string table = Entry("Ana", 7) + Entry("Bo", 6) + Entry("Ci", 5) + Entry("Do", 4) +
+                            Entry("Eo", 3);
+  struct Case {
+    const char* what;
+    std::optional<std::string> file;  // nullopt: no file
+    std::string console, windowed;
+    std::string consoleBytes;  // for "bytes"
+  } cases[] = {
+      {"missing", std::nullopt, "defaults", "defaults", ""},
+      {"empty", "", "IO-Error 100", "malbona", ""},
+      {"one byte", "\x03", "bytes", "malbona", "\x03" + std::string(279, '\0')},
+      {"one short", table.substr(0, 279), "bytes", "malbona", table.substr(0, 279) + '\0'},
+      {"exact", table, "bytes", "bytes", table},
+      {"longer", table + "tail", "bytes", "bytes", table},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string path = dir / "LITERFAL.REZ";
+    if (c.file) WriteFile(path, *c.file);
+    const LoadResult console = LoadConsole(path);
+    EXPECT_EQ(console.outcome, c.console) << c.what;
+    if (c.console == "bytes") {
+      EXPECT_EQ(console.bytes, c.consoleBytes) << c.what;
+    }
+    const LoadResult windowed = LoadWindowed(path);
+    EXPECT_EQ(windowed.outcome, c.windowed) << c.what;
+    if (c.windowed == "bytes") {
+      EXPECT_EQ(windowed.bytes, table) << c.what;
+    }
+  }
+}
+
+TEST(Plej, AFolderInPlaceOfTheFileIsNoFile) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "LITERFAL.REZ");
+  EXPECT_EQ(LoadConsole(dir / "LITERFAL.REZ").outcome, "defaults");
+  EXPECT_EQ(LoadWindowed(dir / "LITERFAL.REZ").outcome, "defaults");
+}
+
+// Runs `body` in a child process as the unprivileged user "nobody" (permission bits do
+// not stop root) and returns its exit status; skips when that is impossible.
+int AsNobody(const std::function<int()>& body) {
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)) {
+      ::_exit(99);
+    }
+    ::_exit(body());
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A folder that "nobody" may enter; its files are made by the test.
+struct SharedDir {
+  SharedDir() { std::filesystem::permissions(dir.path(), std::filesystem::perms::all); }
+  TempDir dir;
+};
+
+TEST(Plej, ReadOnlyFileLoadsAsDefaultsInTheConsoleAndIsBadForTheWindow) {
+  SharedDir shared;
+  const std::string path = shared.dir / "LITERFAL.REZ";
+  WriteFile(path, kDefaults.substr(0, 100));
+  ::chmod(path.c_str(), 0444);
+  const int status = AsNobody([&] {
+    if (LoadConsole(path).outcome != "defaults") return 1;
+    if (LoadWindowed(path).outcome != "malbona") return 2;
+    return 0;
+  });
+  if (status == -1) GTEST_SKIP() << "no user 'nobody' to drop privileges to";
+  EXPECT_EQ(status, 0);
+}
+
+// ---- Saving ----
+
+TEST(Plej, SaveWritesTheTableAndKeepsThePermissions) {
+  TempDir dir;
+  const std::string path = dir / "LITERFAL.REZ";
+  WriteFile(path, "old");
+  ::chmod(path.c_str(), 0640);
+  Plej plej = Plej::Defaults();
+  plej.ENMETUREZ("Nova", 4500);
+  SavePlej(plej, path);
+  EXPECT_EQ(ReadFile(path), Bytes(plej));
+  struct stat info {};
+  ::stat(path.c_str(), &info);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(Plej, SaveThroughASymbolicLink) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "real");
+  WriteFile(dir / "real/scores", kDefaults);
+  std::filesystem::create_symlink("real/scores", dir / "LITERFAL.REZ");
+  Plej plej = Plej::Defaults();
+  plej.ENMETUREZ("Nova", 9999);
+  SavePlej(plej, dir / "LITERFAL.REZ");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "LITERFAL.REZ"));
+  EXPECT_EQ(ReadFile(dir / "real/scores"), Bytes(plej));
+}
+
+TEST(Plej, SaveFailuresLeaveTheOldFileAndNoTemporary) {
+  SharedDir readOnlyFile;
+  const std::string fileCase = readOnlyFile.dir / "LITERFAL.REZ";
+  WriteFile(fileCase, kDefaults);
+  ::chmod(fileCase.c_str(), 0444);
+
+  SharedDir readOnlyFolder;  // the folder may not be written, the file may
+  const std::string folderCase = readOnlyFolder.dir / "LITERFAL.REZ";
+  WriteFile(folderCase, kDefaults);
+  ::chmod(folderCase.c_str(), 0666);
+
+  SharedDir noFile;  // read-only folder and no file: nothing can be saved
+  const std::string noFileCase = noFile.dir / "LITERFAL.REZ";
+
+  std::filesystem::permissions(readOnlyFolder.dir.path(), std::filesystem::perms::owner_all |
+                                                              std::filesystem::perms::group_exec |
+                                                              std::filesystem::perms::others_exec);
+  std::filesystem::permissions(noFile.dir.path(), std::filesystem::perms::owner_all |
+                                                      std::filesystem::perms::group_exec |
+                                                      std::filesystem::perms::others_exec);
+  Plej plej = Plej::Defaults();
+  plej.ENMETUREZ("Nova", 9999);
+  const int status = AsNobody([&] {
+    try {
+      SavePlej(plej, fileCase);
+      return 1;
+    } catch (const IoError& error) {
+      if (error.Number() != kAliroRifuzita) return 2;
+    }
+    try {
+      SavePlej(plej, folderCase);  // falls back to rewriting in place
+    } catch (const IoError&) {
+      return 3;
+    }
+    try {
+      SavePlej(plej, noFileCase);
+      return 4;
+    } catch (const IoError& error) {
+      if (error.Number() != kAliroRifuzita) return 5;
+    }
+    return 0;
+  });
+  if (status == -1) GTEST_SKIP() << "no user 'nobody' to drop privileges to";
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadFile(fileCase), kDefaults);
+  EXPECT_EQ(ReadFile(folderCase), Bytes(plej));
+  EXPECT_FALSE(std::filesystem::exists(noFileCase));
+  for (const auto* dir : {&readOnlyFile.dir, &readOnlyFolder.dir}) {
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir->path()), {}), 1);
+  }
+}
+
+TEST(Plej, AKilledSaveLeavesTheOldFileWhole) {
+  TempDir dir;
+  const std::string path = dir / "LITERFAL.REZ";
+  WriteFile(path, kDefaults);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    plej_testing::afterTemporaryWritten = [] { ::raise(SIGKILL); };
+    Plej plej = Plej::Defaults();
+    plej.ENMETUREZ("Nova", 9999);
+    SavePlej(plej, path);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(ReadFile(path), kDefaults);
+  EXPECT_EQ(LoadWindowed(path).outcome, "defaults");
+}
+
+TEST(Plej, AFailedSaveRemovesItsTemporaryFile) {
+  TempDir dir;
+  const std::string path = dir / "LITERFAL.REZ";
+  WriteFile(path, kDefaults);
+  plej_testing::afterTemporaryWritten = [] { throw IoError(kSkribEraro, "x", "injected"); };
+  EXPECT_THROW(SavePlej(Plej::Defaults(), path), IoError);
+  plej_testing::afterTemporaryWritten = nullptr;
+  EXPECT_EQ(ReadFile(path), kDefaults);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+}  // namespace
+}  // namespace literfal
