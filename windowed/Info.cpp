@@ -1,0 +1,118 @@
+#include "Info.h"
+
+#include <QPalette>
+
+#include "tiparoj.h"
+
+namespace {
+
+const QColor kVerda(0, 128, 0);
+const QColor kArgxenta(192, 192, 192);
+
+// The outer frame of 544 x 443 less its frame and caption.
+constexpr int kKlientLargho = 544 - 8;
+constexpr int kKlientAlto = 443 - 27;
+
+}  // namespace
+
+const QStringList& TInformoj::Reguloj() {
+  static const QStringList lines = {
+      QStringLiteral("     De plafono al la planko falas diversaj literoj. Kaj do? Provu konstrui"),
+      QStringLiteral("kiom ajn eble vortojn troveblajn en PIV, kiuj estas longaj inter 3 kaj 7"),
+      QStringLiteral("literojn. Kiam vi kolektas la vorton, la vorto malaperas, kaj vi ricevas"),
+      QStringLiteral("spacon por daurigi la ludon. Se la vorto ne troveblas en PIV kriu libere,"),
+      QStringLiteral("sed la komputilo ne zorgos pri vi. Se vi opinias ke la vorto ekzistas en "),
+      QStringLiteral("PIV, informu min por korekti la programon. La ludo dum la tempo estas pli "),
+      QStringLiteral("kaj pli rapida. La fino de la ludo estas kiam vi ne plu havas spacon."),
+      QString(),
+      QStringLiteral("Vi povas uzi jenajn klavojn:"),
+      QString(),
+      QStringLiteral("Dekstren, Maldekstren   Movigu literon"),
+      QStringLiteral("Supren                            Provu hazardon per alia litero"),
+      QStringLiteral("Suben                             Faligu la literon"),
+      QString(),
+      QStringLiteral("  Ha, jes, vi povus havi muzikon, se vi elektus verdan butonon per la "),
+      QStringLiteral("muso."),
+  };
+  return lines;
+}
+
+QLabel* TInformoj::AddLabel(const char* name, const QString& text, int left, int top) {
+  auto* label = new QLabel(text, this);
+  label->setObjectName(QString::fromLatin1(name));
+  label->move(left, top);
+  label->adjustSize();
+  return label;
+}
+
+TInformoj::TInformoj(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("Informoj"));
+  setWindowTitle(QStringLiteral("Informoj"));
+  setFont(MsSansSerif(11));
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, kVerda);
+  setPalette(palette);
+  setAutoFillBackground(true);
+
+  // The credits band: three columns, each headed by a year; the lower two rows on silver.
+  const struct {
+    const char* name;
+    const char* text;
+    int left, top;
+    bool silver;
+  } credits[] = {
+      {"Label3", "2026", 40, 8, false},
+      {"Label4", "2026", 200, 8, false},
+      {"Label9", "2026", 360, 8, false},
+      {"Label1", "Ludo kaj reguloj", 40, 24, true},
+      {"Label5", "Vortoj el wesperanto", 200, 24, true},
+      {"Label7", "Programo por Linukso", 360, 24, true},
+      {"Label2", "de la projekto Literfal", 40, 40, true},
+      {"Label6", "kaj FreeDict epo-eng", 200, 40, true},
+      {"Label8", "kun Qt kaj FluidSynth", 360, 40, true},
+  };
+  for (const auto& credit : credits) {
+    QLabel* label = AddLabel(credit.name, QString::fromLatin1(credit.text), credit.left, credit.top);
+    if (credit.silver) {
+      QPalette silver = label->palette();
+      silver.setColor(QPalette::Window, kArgxenta);
+      label->setPalette(silver);
+      label->setAutoFillBackground(true);
+    }
+  }
+
+  Label18 = AddLabel("Label18", QStringLiteral("LITERFAL"), 96, 72);
+  Label18->setFont(Arial(53));
+  Label18->setGeometry(96, 72, 270, 60);
+
+  Label12 = AddLabel("Label12", QStringLiteral("por Windows 95, 98, NT"), 160, 144);
+
+  Label13 = AddLabel("Label13", QStringLiteral("Verkita de"), 408, 128);
+  QLabel* authors = AddLabel("Label11", QStringLiteral("la projekto"), 400, 144);
+  authors->setFont(MsSansSerif(16));
+  authors->adjustSize();
+  AddLabel("Label15", QStringLiteral("Literfal kaj"), 400, 168);
+  AddLabel("Label16", QStringLiteral("giaj kontribuantoj"), 400, 184);
+  AddLabel("Label14", QStringLiteral("GPL-2.0-or-later"), 400, 200);
+  AddLabel("Label17", QStringLiteral("Vidu la dosieron README"), 392, 248);
+
+  Label10 = AddLabel("Label10", QStringLiteral("La ruloj de la ludo:"), 104, 168);
+  Label10->setFont(MsSansSerif(16));
+  QPalette black = Label10->palette();
+  black.setColor(QPalette::WindowText, Qt::black);
+  Label10->setPalette(black);
+  Label10->setGeometry(104, 168, 127, 20);
+
+  Memo1 = new QPlainTextEdit(this);
+  Memo1->setObjectName(QStringLiteral("Memo1"));
+  Memo1->setGeometry(16, 200, 353, 193);
+  Memo1->setReadOnly(true);
+  Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->setPlainText(Reguloj().join(QLatin1Char('\n')));
+  Memo1->setEnabled(false);
+
+  resize(kKlientLargho, kKlientAlto);
+  move(124, 8);
+}

@@ -1,0 +1,59 @@
+// The windowed program: the word list first, then the game window (with its music and
+// pictures), the information window and the results window, then the event loop.
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "Info.h"
+#include "ludo.h"
+#include "plejbonaj.h"
+#include "reguloj.h"
+#include "vortunit.h"
+
+namespace {
+
+// Test runs of the whole program set LITERFAL_TEST_CLOSE_BOXES: every message box is
+// written to the standard error and closed, so that a start-up failure can be checked
+// from its message and exit status without a person at the screen.
+void CloseBoxesForTests(QApplication& app) {
+  if (std::getenv("LITERFAL_TEST_CLOSE_BOXES") == nullptr) return;
+  auto* timer = new QTimer(&app);
+  QObject::connect(timer, &QTimer::timeout, [] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      std::fprintf(stderr, "box: %s\n", box->text().toUtf8().constData());
+      box->accept();
+    }
+  });
+  timer->start(20);
+}
+
+int Run(QApplication& app) {
+  // Before any window exists; a failure ends the program in the last-resort handler.
+  const literfal::Vortaro vortaro = literfal::LoadVortaroFenestra();
+  literfal::HorloghaHazardo hazardo;
+  TForm2 form2(vortaro, hazardo);
+  TInformoj informoj;
+  TREZULTOJ rezultoj;
+  form2.Informoj = &informoj;
+  form2.REZULTOJ = &rezultoj;
+  if (rezultoj.Terminated) return 0;  // a bad results file: no game is played
+  form2.show();
+  return app.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("literfal"));
+  CloseBoxesForTests(app);
+  try {
+    return Run(app);
+  } catch (const std::exception& error) {
+    ShowErrorBox(nullptr, QString::fromUtf8(error.what()));
+    return 1;
+  }
+}

@@ -1,0 +1,416 @@
+#include "ludo.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QtEndian>
+#include <stdexcept>
+
+#include "Info.h"
+#include "ioerror.h"
+#include "literoj.h"
+#include "mediaplayer.h"
+#include "plejbonaj.h"
+#include "tiparoj.h"
+
+// The pictures are built into a static library: their resources are registered here.
+static void InitPictures() { Q_INIT_RESOURCE(pictures); }
+
+namespace {
+
+constexpr int kCelLargho = 32;  // a cell is the size of one picture
+constexpr int kCelAlto = 45;
+const QColor kMarblua(0, 0, 128);    // navy
+const QColor kHelverda(0, 255, 0);   // lime
+
+// The client area of the game window: the outer frame of 544 x 460 less its frame,
+// caption and menu bar.
+constexpr int kKlientLargho = 544 - 8;
+constexpr int kKlientAlto = 460 - 46;
+
+// The resource name of a letter code's picture.
+QString PictureName(int code) {
+  if (literfal::IsAccented(static_cast<unsigned char>(code))) {
+    const std::string_view name = literfal::AccentedName(static_cast<unsigned char>(code));
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+  }
+  if (code == 'Q' || code == 'W' || code == 'X' || code == 'Y') return QStringLiteral("A");
+  return QString(QChar(code));
+}
+
+// Loads a picture resource. A bitmap resource may be stored as a bare device-independent
+// bitmap; it gets the 14-byte file header that the image reader expects.
+QImage LoadPicture(const QString& name) {
+  QFile file(QStringLiteral(":/") + name);
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw std::runtime_error("Mankas la bildo " + name.toStdString());
+  }
+  QByteArray bytes = file.readAll();
+  if (!bytes.startsWith("BM") && bytes.size() >= 40) {
+    const quint32 headerSize = qFromLittleEndian<quint32>(bytes.constData());
+    const quint16 bits = qFromLittleEndian<quint16>(bytes.constData() + 14);
+    quint32 colours = qFromLittleEndian<quint32>(bytes.constData() + 32);
+    if (colours == 0 && bits <= 8) colours = 1u << bits;
+    QByteArray header(14, '\0');
+    header[0] = 'B';
+    header[1] = 'M';
+    qToLittleEndian<quint32>(static_cast<quint32>(bytes.size() + 14), header.data() + 2);
+    qToLittleEndian<quint32>(14 + headerSize + 4 * colours, header.data() + 10);
+    bytes.prepend(header);
+  }
+  QImage picture;
+  if (!picture.loadFromData(bytes, "BMP")) {
+    throw std::runtime_error("Malbona bildo " + name.toStdString());
+  }
+  return picture.convertToFormat(QImage::Format_RGB32);
+}
+
+literfal::Komando KomandoFor(int key) {
+  switch (key) {
+    case Qt::Key_Left:
+      return literfal::Komando::Maldekstren;
+    case Qt::Key_Right:
+      return literfal::Komando::Dekstren;
+    case Qt::Key_Up:
+      return literfal::Komando::Hazardo;
+    case Qt::Key_Down:
+    case Qt::Key_Space:
+      return literfal::Komando::Faligu;
+    default:
+      return literfal::Komando::Nenio;
+  }
+}
+
+}  // namespace
+
+void ShowErrorBox(QWidget* parent, const QString& message) {
+  QMessageBox::critical(parent, QStringLiteral("literfal"), message);
+}
+
+namespace ludo_detail {
+
+TKlientejo::TKlientejo(QWidget* parent, PaintHandler onPaint)
+    : QWidget(parent), onPaint_(std::move(onPaint)) {}
+
+void TKlientejo::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  onPaint_(painter);
+}
+
+TListDrawer::TListDrawer(QObject* parent, DrawHandler onDraw)
+    : QStyledItemDelegate(parent), onDraw_(std::move(onDraw)) {}
+
+void TListDrawer::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const {
+  painter->save();
+  onDraw_(*painter, index.row(), option.rect);
+  painter->restore();
+}
+
+QSize TListDrawer::sizeHint(const QStyleOptionViewItem& /*option*/, const QModelIndex& /*index*/) const {
+  return {0, 20};  // ItemHeight
+}
+
+}  // namespace ludo_detail
+
+TForm2::TForm2(const literfal::Vortaro& vortaro, literfal::Hazardo& hazardo, const QString& musicFile)
+    : ludo(vortaro, *this, hazardo, literfal::kFenestraKolumno) {
+  Beep = [] { QApplication::beep(); };
+  BuildComponents();
+  BuildMenu();
+  // The music is opened while the window's components are made; a failure ends the
+  // start-up before any window is shown.
+  MediaPlayer1->Open(musicFile);
+  FormCreate();
+}
+
+TForm2::~TForm2() = default;
+
+void TForm2::BuildComponents() {
+  setObjectName(QStringLiteral("Form2"));
+  setWindowTitle(QStringLiteral("L I T E R F A L"));
+  setFont(MsSansSerif(11));
+
+  Klientejo = new ludo_detail::TKlientejo(this, [this](QPainter& painter) { FormPaint(painter); });
+  Klientejo->setObjectName(QStringLiteral("Klientejo"));
+  QPalette palette = Klientejo->palette();
+  palette.setColor(QPalette::Window, kMarblua);
+  Klientejo->setPalette(palette);
+  Klientejo->setAutoFillBackground(true);
+  Klientejo->setFocusPolicy(Qt::NoFocus);
+  Klientejo->setMinimumSize(kKlientLargho, kKlientAlto);
+  setCentralWidget(Klientejo);
+
+  Bevel1 = new QFrame(Klientejo);
+  Bevel1->setObjectName(QStringLiteral("Bevel1"));
+  Bevel1->setGeometry(72, 0, 288, 400);
+  Bevel1->hide();  // never drawn: only its corner counts
+
+  Label1 = new QLabel(QStringLiteral("Muziko"), Klientejo);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Label1->setGeometry(400, 352, 34, 13);
+
+  Score = new QLabel(Klientejo);
+  Score->setObjectName(QStringLiteral("Score"));
+  Score->setFont(Arial(27));
+  QPalette scorePalette = Score->palette();
+  scorePalette.setColor(QPalette::WindowText, kHelverda);
+  Score->setPalette(scorePalette);
+  Score->setGeometry(376, 88, 8, 32);
+
+  ListBox1 = new QListWidget(Klientejo);
+  ListBox1->setObjectName(QStringLiteral("ListBox1"));
+  ListBox1->setGeometry(368, 168, 121, 104);
+  ListBox1->setFont(Courier(11));
+  ListBox1->setFocusPolicy(Qt::NoFocus);
+  ListBox1->setSelectionMode(QAbstractItemView::NoSelection);
+  ListBox1->setUniformItemSizes(true);
+  ListBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  ListBox1->setItemDelegate(new ludo_detail::TListDrawer(
+      ListBox1, [this](QPainter& painter, int index, const QRect& rect) { ListBox1DrawItem(painter, index, rect); }));
+  ListBox1->setEnabled(false);
+
+  MediaPlayer1 = new TMediaPlayer(Klientejo);
+  MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
+  MediaPlayer1->setGeometry(400, 368, 57, 30);
+  MediaPlayer1->setFocusPolicy(Qt::NoFocus);
+  for (QWidget* child : MediaPlayer1->findChildren<QWidget*>()) child->setFocusPolicy(Qt::NoFocus);
+  connect(MediaPlayer1, &TMediaPlayer::Notify, this,
+          [this](bool successful) { Guarded([this, successful] { MediaPlayer1Notify(successful); }); });
+
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer1->setInterval(literfal::kKomencaIntervalo);
+  connect(Timer1, &QTimer::timeout, this, [this] { Guarded([this] { Timer1Timer(); }); });
+
+  connect(qApp, &QGuiApplication::focusWindowChanged, this, &TForm2::FocusWindowChanged);
+
+  setFocusPolicy(Qt::StrongFocus);
+  move(61, 2);
+}
+
+void TForm2::BuildMenu() {
+  NovaLudo1 = menuBar()->addMenu(QStringLiteral("&Elektu!"));
+  NovaLudo1->setObjectName(QStringLiteral("NovaLudo1"));
+  NovaLudo2 = NovaLudo1->addAction(QStringLiteral("&Nova Ludo"));
+  Rezultoj1 = NovaLudo1->addAction(QStringLiteral("&Rezultoj"));
+  Informoj1 = NovaLudo1->addAction(QStringLiteral("&Informoj"));
+  Fino1 = NovaLudo1->addAction(QStringLiteral("&Fino"));
+  NovaLudo2->setObjectName(QStringLiteral("NovaLudo2"));
+  Rezultoj1->setObjectName(QStringLiteral("Rezultoj1"));
+  Informoj1->setObjectName(QStringLiteral("Informoj1"));
+  Fino1->setObjectName(QStringLiteral("Fino1"));
+  connect(NovaLudo2, &QAction::triggered, this, [this] { Guarded([this] { NovaLudo2Click(); }); });
+  connect(Rezultoj1, &QAction::triggered, this, [this] { Guarded([this] { Rezultoj1Click(); }); });
+  connect(Informoj1, &QAction::triggered, this, [this] { Guarded([this] { Informoj1Click(); }); });
+  connect(Fino1, &QAction::triggered, this, [this] { Guarded([this] { Fino1Click(); }); });
+  // The client area keeps the old window's client size below the menu bar.
+  resize(kKlientLargho, kKlientAlto + menuBar()->sizeHint().height());
+}
+
+void TForm2::Guarded(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const literfal::IoError& error) {
+    ShowErrorBox(this, QString::fromStdString(literfal::IoErrorLine(error)));
+  } catch (const std::exception& error) {
+    ShowErrorBox(this, QString::fromUtf8(error.what()));
+  }
+}
+
+// Algorithms 1: the 32 letter pictures by code, then the empty cell's.
+void TForm2::FormCreate() {
+  InitPictures();
+  for (int code = 65; code <= 96; ++code) Pictures[code] = LoadPicture(PictureName(code));
+  EmptyPicture = LoadPicture(QStringLiteral("PU"));
+  tabulo_ = QImage(literfal::kLargho * kCelLargho, literfal::kLargho * kCelAlto, QImage::Format_RGB32);
+  tabulo_.fill(kMarblua);
+}
+
+// The new game: timer on (a running countdown goes on), the rules' reset, list and score
+// emptied, the whole board repainted.
+void TForm2::FormActivate() {
+  if (!Timer1->isActive()) Timer1->start();
+  ludo.NovaLudoFenestra();
+  ListBox1->clear();
+  ScoreChanged(ludo.stato.REZULTO);
+  RedrawBoard();
+}
+
+void TForm2::FormDeactivate() { Timer1->stop(); }
+
+QRect TForm2::CellRect(int row, int col) const {
+  const QPoint origin = Bevel1->pos();
+  return {origin.x() + kCelLargho * col, origin.y() + kCelAlto * row, kCelLargho, kCelAlto};
+}
+
+const QImage& TForm2::PictureFor(std::uint8_t code) const {
+  if (code == literfal::kMalplena || code < 65 || code > 96) return EmptyPicture;
+  return Pictures[code];
+}
+
+void TForm2::DrawCell(QPainter& painter, int row, int col) {
+  painter.drawImage(QPoint(kCelLargho * col, kCelAlto * row), PictureFor(ludo.stato.Cell(row, col)));
+}
+
+// Algorithms 2: all 81 cells, row by row from the top, onto the board image, which then
+// goes onto the window at Bevel1's corner.
+void TForm2::FormPaint(QPainter& painter) {
+  {
+    QPainter board(&tabulo_);
+    for (int row = 0; row < literfal::kLargho; ++row) {
+      for (int col = 0; col < literfal::kLargho; ++col) DrawCell(board, row, col);
+    }
+  }
+  painter.drawImage(Bevel1->pos(), tabulo_);
+}
+
+void TForm2::ShowCell(int row, int col) {
+  {
+    QPainter board(&tabulo_);
+    DrawCell(board, row, col);
+  }
+  // Drawn at once: each step of a drop is seen, not merged into one later paint.
+  Klientejo->repaint(CellRect(row, col));
+}
+
+void TForm2::RedrawBoard() { Klientejo->repaint(); }
+
+void TForm2::Timer1Timer() { ludo.ONTIMER(); }
+
+void TForm2::FormKeyDown(int key) {
+  const literfal::Komando komando = KomandoFor(key);
+  if (komando != literfal::Komando::Nenio) ludo.ONKEYDOWN(komando);
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if (KomandoFor(key) == literfal::Komando::Nenio) {
+    QMainWindow::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  Guarded([this, key] { FormKeyDown(key); });
+}
+
+// Algorithms 5: the accent line first, then the base line 6 pixels lower, which covers
+// the accent line but for its marks.
+void TForm2::ListBox1DrawItem(QPainter& painter, int index, const QRect& rect) {
+  const QListWidgetItem* item = ListBox1->item(index);
+  if (item == nullptr) return;
+  const QByteArray text = item->data(Qt::UserRole).toByteArray();
+  QByteArray base = text;
+  QByteArray accents(text.size(), ' ');
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const auto code = static_cast<unsigned char>(text[i]);
+    base[i] = literfal::BaseLetter(code);
+    accents[i] = literfal::Mark(code);
+  }
+  const QPalette palette = ListBox1->palette();
+  const QColor background = palette.color(QPalette::Active, QPalette::Base);
+  painter.setFont(ListBox1->font());
+  painter.setPen(palette.color(QPalette::Active, QPalette::Text));
+
+  painter.setClipRect(rect);
+  painter.fillRect(rect, background);
+  painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop, QString::fromLatin1(accents));
+
+  const QRect lower = rect.translated(0, 6);
+  painter.setClipRect(lower);
+  painter.fillRect(lower, background);
+  painter.drawText(lower, Qt::AlignLeft | Qt::AlignTop, QString::fromLatin1(base));
+}
+
+void TForm2::WordFound(std::string_view word, std::int32_t points) {
+  QByteArray text(word.data(), static_cast<qsizetype>(word.size()));
+  text += ' ';
+  text += QByteArray::number(points);
+  auto* item = new QListWidgetItem(QString::fromLatin1(text));
+  item->setData(Qt::UserRole, text);  // the letter codes as they are, for drawing
+  ListBox1->addItem(item);
+  if (MediaPlayer1->IsPlaying()) Beep();
+  if (ListBox1->count() >= 5) delete ListBox1->takeItem(0);
+}
+
+void TForm2::ScoreChanged(std::int32_t score) {
+  Score->setText(QString::number(score));
+  Score->adjustSize();
+}
+
+void TForm2::IntervalChanged(std::int16_t milliseconds) { Timer1->setInterval(milliseconds); }
+
+// Algorithms 6.
+void TForm2::GameOver() {
+  Timer1->stop();
+  MediaPlayer1->Stop();
+  QMessageBox::information(this, QStringLiteral("literfal"), QStringLiteral("La ludo estas finita"));
+  if (REZULTOJ != nullptr) REZULTOJ->AldonuRezulton(ludo.stato.REZULTO);
+}
+
+// Algorithms 7: a piece that played to its end starts again from the beginning.
+void TForm2::MediaPlayer1Notify(bool successful) {
+  if (!successful) return;
+  try {
+    MediaPlayer1->Rewind();
+    MediaPlayer1->Play();
+  } catch (const std::exception&) {
+    // Errors of the music device after it opened change nothing in the game.
+  }
+}
+
+void TForm2::NovaLudo2Click() { FormActivate(); }
+
+void TForm2::Rezultoj1Click() {
+  if (REZULTOJ == nullptr) return;
+  REZULTOJ->show();
+  REZULTOJ->raise();
+  REZULTOJ->activateWindow();
+}
+
+void TForm2::Informoj1Click() {
+  const bool wasOn = Timer1->isActive();
+  Timer1->stop();
+  if (Informoj != nullptr) Informoj->exec();
+  if (wasOn) Timer1->start();
+}
+
+void TForm2::Fino1Click() { QApplication::quit(); }
+
+void TForm2::closeEvent(QCloseEvent* event) {
+  event->accept();
+  QApplication::quit();
+}
+
+bool TForm2::event(QEvent* event) {
+  // The first game starts when the window is first shown, before its first paint.
+  if (event->type() == QEvent::Show && !shownOnce_) {
+    shownOnce_ = true;
+    Guarded([this] { FormActivate(); });
+  }
+  return QMainWindow::event(event);
+}
+
+// Qt reports every change of the focused window, around modal boxes and other
+// applications too; only the moves between the game window and the results window
+// stop the game and start a new one. Another application (no focused window of ours)
+// does not count as a move.
+void TForm2::FocusWindowChanged(QWindow* now) {
+  if (now == nullptr) return;
+  QWindow* const game = windowHandle();
+  QWindow* const results = REZULTOJ != nullptr ? REZULTOJ->windowHandle() : nullptr;
+  const QWindow* const before = lastFocused_;
+  lastFocused_ = now;
+  if (before == game && now == results && results != nullptr) {
+    Guarded([this] { FormDeactivate(); });
+  } else if (before == results && results != nullptr && now == game) {
+    Guarded([this] { FormActivate(); });
+  }
+}

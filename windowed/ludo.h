@@ -1,0 +1,139 @@
+// The game window: the board drawn from letter pictures, the timer and the arrow keys,
+// the list of the last words found, the score, the music and the program's menu.
+#pragma once
+
+#include <QAction>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QWindow>
+#include <array>
+#include <functional>
+#include <string>
+
+#include "reguloj.h"
+#include "vortunit.h"
+
+class TMediaPlayer;
+class TInformoj;
+class TREZULTOJ;
+
+namespace ludo_detail {
+
+// The client area below the menu bar; its paint event is the form's FormPaint.
+class TKlientejo : public QWidget {
+ public:
+  using PaintHandler = std::function<void(QPainter&)>;
+  TKlientejo(QWidget* parent, PaintHandler onPaint);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  PaintHandler onPaint_;
+};
+
+// Draws each entry of the found-words list through the form's ListBox1DrawItem.
+class TListDrawer : public QStyledItemDelegate {
+ public:
+  using DrawHandler = std::function<void(QPainter&, int, const QRect&)>;
+  TListDrawer(QObject* parent, DrawHandler onDraw);
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  DrawHandler onDraw_;
+};
+
+}  // namespace ludo_detail
+
+class TForm2 : public QMainWindow, public literfal::Vidilo {
+  Q_OBJECT
+
+ public:
+  // Opens the music file (throws std::runtime_error when it cannot be played) and then
+  // loads the pictures. `hazardo` gives the new letters; both must outlive the window.
+  TForm2(const literfal::Vortaro& vortaro, literfal::Hazardo& hazardo,
+         const QString& musicFile = QStringLiteral("muziko.mid"));
+  ~TForm2() override;
+
+  // The other two windows, known once they exist (start-up creates this one first).
+  TInformoj* Informoj = nullptr;
+  TREZULTOJ* REZULTOJ = nullptr;
+
+  // Components, with the names the rest of the program and the tests use.
+  QWidget* Klientejo = nullptr;  // the client area
+  QFrame* Bevel1 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* Score = nullptr;
+  QListWidget* ListBox1 = nullptr;
+  TMediaPlayer* MediaPlayer1 = nullptr;
+  QTimer* Timer1 = nullptr;
+  QMenu* NovaLudo1 = nullptr;  // the menu "&Elektu!"
+  QAction* NovaLudo2 = nullptr;
+  QAction* Rezultoj1 = nullptr;
+  QAction* Informoj1 = nullptr;
+  QAction* Fino1 = nullptr;
+
+  // The word beep; tests replace it to count the beeps.
+  std::function<void()> Beep;
+
+  literfal::Ludo ludo;
+
+  // The handlers.
+  void FormCreate();
+  void FormActivate();
+  void FormDeactivate();
+  void FormPaint(QPainter& painter);
+  void Timer1Timer();
+  void FormKeyDown(int key);
+  void ListBox1DrawItem(QPainter& painter, int index, const QRect& rect);
+  void MediaPlayer1Notify(bool successful);
+  void NovaLudo2Click();
+  void Rezultoj1Click();
+  void Informoj1Click();
+  void Fino1Click();
+
+  // The rectangle of a cell in the client area, from Bevel1's position now.
+  QRect CellRect(int row, int col) const;
+  // The picture shown for a letter code (the empty cell's for a space).
+  const QImage& PictureFor(std::uint8_t code) const;
+
+  // Vidilo
+  void ShowCell(int row, int col) override;
+  void WordFound(std::string_view word, std::int32_t points) override;
+  void ScoreChanged(std::int32_t score) override;
+  void IntervalChanged(std::int16_t milliseconds) override;
+  void RedrawBoard() override;
+  void GameOver() override;
+
+ protected:
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildComponents();
+  void BuildMenu();
+  void DrawCell(QPainter& painter, int row, int col);
+  // Runs a handler, showing any error in an error box: an event handler goes on.
+  void Guarded(const std::function<void()>& handler);
+
+  // Follows the program's focused window: the game stops when the focus goes from the
+  // game window to the results window and a new game starts when it comes back.
+  void FocusWindowChanged(QWindow* now);
+
+  std::array<QImage, 97> Pictures;  // used for the codes 65 to 96
+  QImage EmptyPicture;
+  QImage tabulo_;  // the board as last drawn, 288 x 405
+  bool shownOnce_ = false;
+  QWindow* lastFocused_ = nullptr;  // the program's last focused window
+};
+
+// Shows an error in the platform's error box (caption "literfal").
+void ShowErrorBox(QWidget* parent, const QString& message);

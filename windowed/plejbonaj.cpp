@@ -1,0 +1,80 @@
+#include "plejbonaj.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QVBoxLayout>
+
+#include "nomo.h"
+#include "tiparoj.h"
+
+namespace {
+
+// The outer frame of 305 x 187 less its frame and caption.
+constexpr int kKlientLargho = 305 - 8;
+constexpr int kKlientAlto = 187 - 27;
+
+QString ShownText(const std::string& bytes) {
+  const std::u32string codes = literfal::DecodeName(bytes);
+  return QString::fromUcs4(codes.data(), static_cast<qsizetype>(codes.size()));
+}
+
+}  // namespace
+
+TREZULTOJ::TREZULTOJ(const std::string& path) : path_(path) {
+  setObjectName(QStringLiteral("REZULTOJ"));
+  setWindowTitle(QStringLiteral("REZULTOJ"));
+  setFont(MsSansSerif(11));
+  setBackgroundRole(QPalette::Button);  // the colour of dialog faces
+  setAutoFillBackground(true);
+
+  Memo1 = new QPlainTextEdit(this);
+  Memo1->setObjectName(QStringLiteral("Memo1"));
+  Memo1->setFont(Courier(16));
+  Memo1->setReadOnly(true);
+  Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->setEnabled(false);
+  auto* layout = new QVBoxLayout(this);  // the memo fills the window and follows it
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(Memo1);
+
+  resize(kKlientLargho, kKlientAlto);
+  move(179, 174);
+  FormCreate();
+}
+
+void TREZULTOJ::FormCreate() {
+  try {
+    PLEJ = literfal::LoadPlejFenestra(path_);
+  } catch (const literfal::RezultojMalbonaj& error) {
+    QMessageBox::information(nullptr, QStringLiteral("literfal"), QString::fromUtf8(error.what()));
+    Terminated = true;
+  }
+}
+
+void TREZULTOJ::FormActivate() {
+  QStringList lines;
+  for (int place = 1; place <= literfal::kLokoj; ++place) lines << ShownText(PLEJ.ResultLine(place));
+  Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+void TREZULTOJ::AldonuRezulton(std::int32_t score) {
+  if (!PLEJ.Qualifies(score)) return;
+  // OK or Cancel is not looked at: Cancel leaves the name empty.
+  const QString name = QInputDialog::getText(QApplication::activeWindow(), QStringLiteral("Nomo"),
+                                             QStringLiteral("Vian nomon, mi petas"));
+  PLEJ.ENMETUREZ(name.toStdString(), score);
+  // A failed save goes up to the handler that called us, which shows it and goes on; the
+  // table keeps the new entry and the text follows at the next activation.
+  literfal::SavePlej(PLEJ, path_);
+  FormActivate();
+}
+
+bool TREZULTOJ::event(QEvent* event) {
+  // Rebuilt each time the window is shown or becomes the focused window.
+  if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate) FormActivate();
+  return QWidget::event(event);
+}

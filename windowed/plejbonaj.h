@@ -1,0 +1,36 @@
+// The results window: owns the high-score table and shows it as five result lines.
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QWidget>
+#include <cstdint>
+#include <string>
+
+#include "plej.h"
+
+class TREZULTOJ : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Runs FormCreate: loads the table from `path`, or takes the defaults.
+  explicit TREZULTOJ(const std::string& path = literfal::kRezultDosiero);
+
+  // Loads the table. A results file that cannot be used is shown as
+  // "LITERFAL.REZ estas malbona" and sets Terminated: the program ends without playing.
+  void FormCreate();
+  // Fills Memo1 with the five result lines, the best on top.
+  void FormActivate();
+  // A finished game's score: a name is asked for when it earns a place, the table is
+  // saved and the text rebuilt.
+  void AldonuRezulton(std::int32_t score);
+
+  bool Terminated = false;
+  literfal::Plej PLEJ;
+  QPlainTextEdit* Memo1 = nullptr;
+
+ protected:
+  bool event(QEvent* event) override;
+
+ private:
+  std::string path_;
+};
