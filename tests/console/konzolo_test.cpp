@@ -1,0 +1,305 @@
+// The console program's own parts without a terminal: the key decoder, the play screen
+// buffer with its drawing routines (through a small screen that follows the cursor), and
+// the tick rule of the game loop.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "ekran.h"
+#include "horlogho.h"
+#include "klavoj.h"
+#include "reguloj.h"
+
+namespace literfal {
+namespace {
+
+// ---- Keys -------------------------------------------------------------------------------
+
+// A byte string with '|' standing for "nothing more came within the delay".
+std::string Decode(std::string_view input) {
+  KlavDekodilo decoder;
+  std::string keys;
+  for (char c : input) {
+    if (c == '|') {
+      decoder.Pause();
+    } else {
+      decoder.Feed(static_cast<unsigned char>(c));
+    }
+    while (decoder.HasKey()) keys += static_cast<char>(decoder.TakeKey());
+  }
+  return keys;
+}
+
+struct KeyCase {
+  const char* name;
+  std::string input;
+  std::string keys;
+};
+
+class KeyDecoding : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyDecoding, GivesTheKeys) { EXPECT_EQ(Decode(GetParam().input), GetParam().keys); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeyDecoding,
+    testing::Values(KeyCase{"PlayKeys", "oOpPqQ 1234", "oOpPqQ 1234"},
+                    KeyCase{"LoneEscapeAfterDelay", "\x1b|", "\x1b"},
+                    KeyCase{"EscapeWaitsForDelay", "\x1b", ""},
+                    KeyCase{"ArrowKeys", "\x1b[A\x1b[B\x1b[C\x1b[D|", ""},
+                    KeyCase{"ApplicationArrows", "\x1bOA\x1bOD|", ""},
+                    KeyCase{"FunctionKeys", "\x1b[15~\x1b[1;5C\x1bOP\x1b[[A|", ""},
+                    KeyCase{"ArrowBetweenKeys", "o\x1b[Dp", "op"},
+                    KeyCase{"TwoEscapes", "\x1b\x1b|", "\x1b\x1b"},
+                    KeyCase{"EscapeThenArrow", "\x1b\x1b[D|", "\x1b"},
+                    KeyCase{"EscapeThenKeyAtOnce",
+                            "\x1b"
+                            "1",
+                            "\x1b"
+                            "1"},
+                    KeyCase{"UnfinishedSequenceDropped", "\x1b[1;|o", "o"},
+                    KeyCase{"ApplicationPrefixDropped", "\x1bO|p", "p"},
+                    KeyCase{"ControlByteBreaksSequence", "\x1b[1\x03o", "\x03o"},
+                    KeyCase{"OtherBytesPassThrough", "\x7f\x04\xc4\x89", "\x7f\x04\xc4\x89"}),
+    [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+
+TEST(KeyDecoder, PendingOnlyWhileASequenceIsOpen) {
+  KlavDekodilo decoder;
+  decoder.Feed(27);
+  EXPECT_TRUE(decoder.Pending());
+  decoder.Feed('[');
+  EXPECT_TRUE(decoder.Pending());
+  decoder.Feed('A');
+  EXPECT_FALSE(decoder.Pending());
+  EXPECT_FALSE(decoder.HasKey());
+}
+
+TEST(KeyDecoder, OverlongSequenceEndsTheWait) {
+  KlavDekodilo decoder;
+  decoder.Feed(27);
+  decoder.Feed('[');
+  for (int i = 0; i < 100 && decoder.Pending(); ++i) decoder.Feed('1');
+  EXPECT_FALSE(decoder.Pending());
+}
+
+TEST(KeyDecoder, ClearForgetsKeysAndSequence) {
+  KlavDekodilo decoder;
+  decoder.Feed('o');
+  decoder.Feed(27);
+  decoder.Clear();
+  EXPECT_FALSE(decoder.HasKey());
+  EXPECT_FALSE(decoder.Pending());
+}
+
+TEST(KeyMapping, PlayKeysInBothCases) {
+  const std::vector<std::pair<unsigned char, Komando>> table = {
+      {'O', Komando::Maldekstren}, {'o', Komando::Maldekstren}, {'P', Komando::Dekstren},
+      {'p', Komando::Dekstren},    {'Q', Komando::Hazardo},     {'q', Komando::Hazardo},
+      {' ', Komando::Faligu},      {27, Komando::Rezignu},      {'1', Komando::Nenio},
+      {'\r', Komando::Nenio},      {0xC4, Komando::Nenio}};
+  for (const auto& [key, command] : table) {
+    EXPECT_EQ(KomandoDe(key), command) << "key " << int(key);
+  }
+}
+
+// ---- Screen -----------------------------------------------------------------------------
+
+// An 80x25 screen that follows the cursor, and a log of the calls.
+class FakeTerminal : public Eligo {
+ public:
+  FakeTerminal() { ClrScr(); }
+  void ClrScr() override {
+    for (auto& line : screen) line = std::string(80, ' ');
+    column = row = 1;
+    log.push_back("clear");
+  }
+  void GotoXY(int c, int r) override {
+    column = c;
+    row = r;
+    log.push_back("goto " + std::to_string(c) + "," + std::to_string(r));
+  }
+  void Write(std::string_view text) override {
+    Put(text);
+    log.push_back("write " + std::string(text));
+  }
+  void WriteLn(std::string_view text) override {
+    Put(text);
+    column = 1;
+    ++row;
+    log.push_back("writeln " + std::string(text));
+  }
+  void Flush() override { log.push_back("flush"); }
+
+  std::string At(int c, int r, std::size_t n) const { return screen[r].substr(c - 1, n); }
+
+  std::array<std::string, 26> screen;
+  int column = 1, row = 1;
+  std::vector<std::string> log;
+
+ private:
+  void Put(std::string_view text) {
+    for (char ch : text) {
+      ASSERT_LE(column, 80);
+      ASSERT_LE(row, 25);
+      screen[row][column - 1] = ch;
+      ++column;
+    }
+  }
+};
+
+class PlayScreen : public testing::Test {
+ protected:
+  PlayScreen() { ekran.Fono(); }
+  void Redraw() { ekran.REDRAW(stato, term); }
+  Ekran ekran;
+  Stato stato;
+  FakeTerminal term;
+};
+
+TEST_F(PlayScreen, EmptyScreenIsTheWellInItsFrame) {
+  Redraw();
+  const std::string wall = std::string(6, '#') + std::string(27, ' ') + std::string(12, '#');
+  for (int r = 1; r <= 18; ++r) {
+    EXPECT_EQ(term.At(1, r, 45), wall) << "row " << r;
+    if (r != 3) {
+      EXPECT_EQ(ekran.Row(r), wall + std::string(34, ' ')) << "row " << r;
+    }
+  }
+  for (int r = 19; r <= 21; ++r) {
+    EXPECT_EQ(ekran.Row(r), std::string(45, '#') + std::string(34, ' ')) << "row " << r;
+  }
+  EXPECT_EQ(ekran.Row(3), wall + std::string(5, ' ') + "Rezulto    0");
+  EXPECT_EQ(term.At(51, 3, 12), "Rezulto    0");
+}
+
+TEST_F(PlayScreen, RedrawWritesTheTwentyOneRowsAndNothingElse) {
+  term.log.clear();
+  Redraw();
+  ASSERT_EQ(term.log.size(), 21u * 3);
+  for (int r = 1; r <= 21; ++r) {
+    EXPECT_EQ(term.log[(r - 1) * 3], "goto 1," + std::to_string(r));
+    EXPECT_EQ(term.log[(r - 1) * 3 + 1], "write " + ekran.Row(r));
+    EXPECT_EQ(term.log[(r - 1) * 3 + 2], "flush");
+  }
+}
+
+TEST_F(PlayScreen, CellsStandOnTheirColumnsWithMarksAbove) {
+  stato.Cell(0, 0) = 91;  // S with a circumflex, on the top row
+  stato.Cell(8, 8) = 95;  // U with a breve
+  stato.Cell(4, 3) = 'K';
+  Redraw();
+  EXPECT_EQ(term.At(8, 1, 1), "^");
+  EXPECT_EQ(term.At(8, 2, 1), "S");
+  EXPECT_EQ(term.At(32, 17, 1), "~");
+  EXPECT_EQ(term.At(32, 18, 1), "U");
+  EXPECT_EQ(term.At(17, 10, 1), "K");
+  EXPECT_EQ(term.At(17, 9, 1), " ");
+  EXPECT_EQ(term.At(7, 2, 1), " ");
+  EXPECT_EQ(term.At(9, 2, 1), " ");
+}
+
+TEST_F(PlayScreen, BmdRewritesTheCellsTwoRowsAndRestsTheCursor) {
+  Redraw();
+  stato.Cell(3, 4) = 93;
+  term.log.clear();
+  ekran.BMD(stato, 3, 4, term);
+  const std::vector<std::string> expected = {"goto 1,7", "writeln " + ekran.Row(7),
+                                             "flush",    "writeln " + ekran.Row(8),
+                                             "flush",    "goto 1,1",
+                                             "flush"};
+  EXPECT_EQ(term.log, expected);
+  EXPECT_EQ(term.At(20, 7, 1), "^");
+  EXPECT_EQ(term.At(20, 8, 1), "C");
+  EXPECT_EQ(term.column, 1);
+  EXPECT_EQ(term.row, 1);
+  // Plain letter, then empty: the mark goes with the accent.
+  stato.Cell(3, 4) = 'A';
+  ekran.BMD(stato, 3, 4, term);
+  EXPECT_EQ(term.At(20, 7, 2), "  ");
+  EXPECT_EQ(term.At(20, 8, 1), "A");
+  stato.Cell(3, 4) = ' ';
+  ekran.BMD(stato, 3, 4, term);
+  EXPECT_EQ(term.At(20, 8, 1), " ");
+}
+
+TEST_F(PlayScreen, LastWordsMoveUpAndTheNewestStandsOnRowSixteen) {
+  ekran.AldonuVorton("XYZ", 8);
+  Redraw();
+  EXPECT_EQ(ekran.Lasta(4), "      8 XYZ");
+  EXPECT_EQ(term.At(51, 16, 19), "      8 XYZ        ");
+  EXPECT_EQ(term.At(51, 14, 11), std::string(11, ' '));
+  ekran.AldonuVorton(std::string("]AR") + char(95), 2187);
+  Redraw();
+  EXPECT_EQ(term.At(51, 14, 11), "      8 XYZ");
+  EXPECT_EQ(term.At(51, 16, 12), "   2187 CARU");
+  EXPECT_EQ(term.At(51, 15, 12), "        ^  ~");
+  for (int i = 0; i < 3; ++i) ekran.AldonuVorton("AB", 27);
+  Redraw();
+  EXPECT_EQ(ekran.Lasta(1), "   2187 ]AR_");
+  // The shorter entries on rows 12 and 16 blank what the longer ones left there.
+  EXPECT_EQ(term.At(51, 10, 12), "   2187 CARU");
+  EXPECT_EQ(term.At(51, 12, 12), "     27 AB  ");
+  EXPECT_EQ(term.At(51, 11, 12), std::string(12, ' '));
+}
+
+TEST_F(PlayScreen, ScoreLabelGrowsWithBigScores) {
+  stato.REZULTO = 99999;
+  Redraw();
+  EXPECT_EQ(ekran.Row(3).size(), 62u);
+  EXPECT_EQ(term.At(51, 3, 12), "Rezulto99999");
+  stato.REZULTO = 1234567;
+  Redraw();
+  EXPECT_EQ(ekran.Row(3).size(), 64u);
+  EXPECT_EQ(term.At(51, 3, 14), "Rezulto1234567");
+}
+
+TEST_F(PlayScreen, EmptyingLastaClearsTheList) {
+  ekran.AldonuVorton("ABC", 8);
+  ekran.MalplenigiLASTA();
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(ekran.Lasta(k), "");
+}
+
+// ---- Tick rule --------------------------------------------------------------------------
+
+struct TickCase {
+  std::int32_t now, last;
+  std::int16_t interval;
+  bool tick;
+  std::int32_t lastAfter;
+};
+
+TEST(TickRule, StrictlyMoreThanIntervalDivTen) {
+  const std::vector<TickCase> table = {
+      {51, 0, 500, true, 51},      // the first pass of a game ticks at once
+      {50, 0, 500, false, 0},      // but not in the first half second after midnight
+      {151, 100, 500, true, 151},  // 51 hundredths at the start
+      {150, 100, 500, false, 100},
+      {106, 100, 50, true, 106},  // 6 hundredths at the fastest
+      {105, 100, 50, false, 100},
+      {110, 100, 99, true, 110},  // interval div 10 is an integer division
+      {109, 100, 99, false, 100},
+      {20, 8639990, 500, false, 20},  // the day turned: no tick, last := now
+  };
+  for (const TickCase& c : table) {
+    std::int32_t last = c.last;
+    EXPECT_EQ(TikoVenis(c.now, last, c.interval), c.tick) << c.now << " " << c.last;
+    EXPECT_EQ(last, c.lastAfter) << c.now << " " << c.last;
+  }
+}
+
+TEST(TickRule, SleepLastsUntilTheDueHundredth) {
+  // last 100, interval 500: due in hundredth 151, which begins at 1,510,000 microseconds.
+  EXPECT_EQ(AtendoMs(1000000, 100, 500), 510);
+  EXPECT_EQ(AtendoMs(1505001, 100, 500), 5);
+  EXPECT_EQ(AtendoMs(1510000, 100, 500), 0);
+  EXPECT_EQ(AtendoMs(2000000, 100, 500), 0);
+  EXPECT_EQ(AtendoMs(0, 8639990, 500, 1000), 1000);  // capped: the clock may jump
+  // The tick rule agrees: at the due time a tick fires, a microsecond earlier none.
+  std::int32_t last = 100;
+  EXPECT_FALSE(TikoVenis(1509999 / 10000, last, 500));
+  EXPECT_TRUE(TikoVenis(1510000 / 10000, last, 500));
+}
+
+}  // namespace
+}  // namespace literfal
