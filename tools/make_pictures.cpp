@@ -1,0 +1,403 @@
+// Makes the windowed program's 29 letter pictures from the font DejaVu Sans.
+//
+//   make_pictures OUTPUT_DIR [FONT_FILE]
+//
+// Writes A.bmp ... Z.bmp (the 22 plain letters), SX GX CX HX UX JX.bmp (the accented
+// letters) and PU.bmp (the empty cell) into OUTPUT_DIR. Every picture is 32 x 45 pixels,
+// the size of one board cell. A letter picture is a 1-bit bitmap, white capital on black;
+// the empty cell is a 4-bit bitmap of plain yellow in the standard 16-colour table.
+//
+// The capitals stand 36 pixels high in a cell only 32 wide, so each outline is condensed
+// a little, then emboldened until its strokes are about 4.5 pixels across (a bold letter
+// for this size), and finally fitted exactly into its box. The anti-aliased result is cut
+// at half grey, which leaves strokes of 4 or 5 whole pixels. The book weight of the face
+// is the right starting point: the bold weight's stems are twice too wide at this height
+// and thinning them by half breaks the apexes of A, M and V. The same font file and
+// FreeType version always give the same bytes.
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_BBOX_H
+#include FT_BITMAP_H
+#include FT_OUTLINE_H
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 32;
+constexpr int kHeight = 45;
+constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// Plain capitals stand in rows 8 to 43 counted from the top.
+constexpr int kLetterTop = 8;
+constexpr int kLetterBottom = 43;
+// Accented capitals are a little smaller to make room for the mark above them.
+constexpr int kAccentedLetterTop = 11;
+constexpr int kMarkGap = 3;  // empty rows between the mark and the letter
+constexpr int kMarkHeight = 7;
+constexpr int kMarkWidth = 16;
+// Widest letter: leaves at least three black columns on each side, so that neighbouring
+// cells on the board never run into each other.
+constexpr int kMaxLetterWidth = 26;
+
+// Width of the letters against the face's own proportions, and the stroke width aimed
+// at. The marks are emboldened by a fixed amount so that they read as clearly as the
+// letters below them.
+constexpr double kCondense = 0.8;
+constexpr double kStroke = 4.5;
+constexpr double kMarkGrow = 1.5;
+constexpr double kMarkUnits = 376.0;  // height of the face's circumflex, in font units
+
+// One picture as a grid of on/off pixels, row 0 at the top.
+struct Mask {
+  int width = kWidth;
+  int height = kHeight;
+  std::vector<std::uint8_t> on = std::vector<std::uint8_t>(kWidth * kHeight, 0);
+
+  Mask() = default;
+  Mask(int w, int h) : width(w), height(h), on(static_cast<size_t>(w) * h, 0) {}
+  std::uint8_t& at(int x, int y) { return on[static_cast<size_t>(y) * width + x]; }
+  std::uint8_t at(int x, int y) const { return on[static_cast<size_t>(y) * width + x]; }
+};
+
+struct Extent {
+  int left = 0, right = -1, top = 0, bottom = -1;  // inclusive; empty when right < left
+  bool empty() const { return right < left; }
+  int width() const { return right - left + 1; }
+};
+
+Extent ExtentOf(const Mask& m) {
+  Extent e{m.width, -1, m.height, -1};
+  for (int y = 0; y < m.height; ++y)
+    for (int x = 0; x < m.width; ++x)
+      if (m.at(x, y)) {
+        e.left = std::min(e.left, x);
+        e.right = std::max(e.right, x);
+        e.top = std::min(e.top, y);
+        e.bottom = std::max(e.bottom, y);
+      }
+  return e;
+}
+
+class Font {
+ public:
+  explicit Font(const std::string& path) {
+    if (FT_Init_FreeType(&library_)) throw std::runtime_error("FreeType does not start");
+    if (FT_New_Face(library_, path.c_str(), 0, &face_))
+      throw std::runtime_error("cannot open the font " + path);
+    units_ = face_->units_per_EM;
+    cap_height_ = Measure(U'H', false, true);
+    stem_width_ = Measure(U'H', true, false);
+    bar_height_ = Measure(U'H', false, false);
+  }
+  double units() const { return units_; }
+  // In font units: the height of the capitals, the width of a vertical stem and the
+  // height of a horizontal bar, all taken from H.
+  double cap_height() const { return cap_height_; }
+  double stem_width() const { return stem_width_; }
+  double bar_height() const { return bar_height_; }
+  ~Font() {
+    FT_Done_Face(face_);
+    FT_Done_FreeType(library_);
+  }
+  Font(const Font&) = delete;
+  Font& operator=(const Font&) = delete;
+
+  // Renders one character into a canvas of the given size so that its outline fills the
+  // box [0, box_width] x [bottom, bottom + box_height] in pixels (y up from the canvas'
+  // bottom edge), at most box_width wide and centred in the canvas. The outline is
+  // scaled by (sx, sy) pixels per em first and then grown or thinned by (grow_x, grow_y)
+  // pixels before the final fit. Returns the pixels that are at least half covered.
+  Mask Render(char32_t code, int canvas_width, int canvas_height, double box_width, double bottom,
+              double box_height, double sx, double sy, double grow_x, double grow_y) {
+    LoadUnscaled(code);
+    FT_Outline outline;
+    if (FT_Outline_New(library_, face_->glyph->outline.n_points, face_->glyph->outline.n_contours,
+                       &outline))
+      throw std::runtime_error("out of memory");
+    FT_Outline_Copy(&face_->glyph->outline, &outline);
+
+    // Font units to 26.6 pixels at the given size per em.
+    Scale(outline, sx * 64.0 / units_, sy * 64.0 / units_);
+    FT_Outline_EmboldenXY(&outline, Round(grow_x * 64.0), Round(grow_y * 64.0));
+
+    FT_BBox box;
+    FT_Outline_Get_BBox(&outline, &box);
+    const double w = static_cast<double>(box.xMax - box.xMin);
+    const double h = static_cast<double>(box.yMax - box.yMin);
+    const double fy = box_height * 64.0 / h;
+    const double fx = std::min(fy, box_width * 64.0 / w);
+    Scale(outline, fx, fy);
+    FT_Outline_Get_BBox(&outline, &box);
+    const double fitted_width = static_cast<double>(box.xMax - box.xMin);
+    FT_Outline_Translate(&outline, Round((canvas_width * 64.0 - fitted_width) / 2.0) - box.xMin,
+                         Round(bottom * 64.0) - box.yMin);
+
+    std::vector<unsigned char> grey(static_cast<size_t>(canvas_width) * canvas_height, 0);
+    FT_Bitmap target;
+    FT_Bitmap_Init(&target);
+    target.rows = static_cast<unsigned>(canvas_height);
+    target.width = static_cast<unsigned>(canvas_width);
+    target.pitch = canvas_width;
+    target.buffer = grey.data();
+    target.pixel_mode = FT_PIXEL_MODE_GRAY;
+    target.num_grays = 256;
+    const FT_Error error = FT_Outline_Get_Bitmap(library_, &outline, &target);
+    FT_Outline_Done(library_, &outline);
+    if (error) throw std::runtime_error("cannot render a glyph");
+
+    Mask mask(canvas_width, canvas_height);
+    for (size_t i = 0; i < grey.size(); ++i) mask.on[i] = grey[i] >= 128 ? 1 : 0;
+    return mask;
+  }
+
+ private:
+  static FT_Pos Round(double v) { return static_cast<FT_Pos>(v < 0 ? v - 0.5 : v + 0.5); }
+
+  static void Scale(FT_Outline& outline, double fx, double fy) {
+    FT_Matrix m{Round(fx * 65536.0), 0, 0, Round(fy * 65536.0)};
+    FT_Outline_Transform(&outline, &m);
+  }
+
+  void LoadUnscaled(char32_t code) {
+    const FT_UInt index = FT_Get_Char_Index(face_, code);
+    if (index == 0) throw std::runtime_error("the font has no glyph for a needed character");
+    if (FT_Load_Glyph(face_, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP))
+      throw std::runtime_error("cannot load a glyph");
+  }
+
+  // Measures a glyph at one pixel per font unit: its whole height (whole), or the first
+  // run of ink along its middle row (across) or its middle column.
+  double Measure(char32_t code, bool across, bool whole) {
+    LoadUnscaled(code);
+    FT_BBox box;
+    FT_Outline_Get_BBox(&face_->glyph->outline, &box);
+    if (whole) return static_cast<double>(box.yMax - box.yMin);
+    const int w = static_cast<int>(box.xMax - box.xMin) + 1;
+    const int h = static_cast<int>(box.yMax - box.yMin) + 1;
+    FT_Outline outline;
+    FT_Outline_New(library_, face_->glyph->outline.n_points, face_->glyph->outline.n_contours,
+                   &outline);
+    FT_Outline_Copy(&face_->glyph->outline, &outline);
+    FT_Outline_Translate(&outline, -box.xMin, -box.yMin);
+    Scale(outline, 64.0, 64.0);
+    std::vector<unsigned char> grey(static_cast<size_t>(w) * h, 0);
+    FT_Bitmap target;
+    FT_Bitmap_Init(&target);
+    target.rows = static_cast<unsigned>(h);
+    target.width = static_cast<unsigned>(w);
+    target.pitch = w;
+    target.buffer = grey.data();
+    target.pixel_mode = FT_PIXEL_MODE_GRAY;
+    target.num_grays = 256;
+    FT_Outline_Get_Bitmap(library_, &outline, &target);
+    FT_Outline_Done(library_, &outline);
+    auto ink = [&](int x, int y) { return grey[static_cast<size_t>(y) * w + x] >= 128; };
+    int run = 0;
+    if (across) {
+      for (int x = 0; x < w && (run == 0 || ink(x, h / 4)); ++x) run += ink(x, h / 4) ? 1 : 0;
+    } else {
+      for (int y = 0; y < h && (run == 0 || ink(w / 2, y)); ++y) run += ink(w / 2, y) ? 1 : 0;
+    }
+    return run;
+  }
+
+  FT_Library library_ = nullptr;
+  FT_Face face_ = nullptr;
+  double units_ = 2048;
+  double cap_height_ = 0, stem_width_ = 0, bar_height_ = 0;
+};
+
+Mask RenderLetter(Font& font, char letter, int top_row) {
+  const double height = kLetterBottom - top_row + 1;
+  // Pixels per em that make the cap height fill the rows, before the small correction
+  // of the final fit; the horizontal size condenses the face.
+  const double sy = height * font.units() / font.cap_height();
+  const double sx = sy * kCondense;
+  const double grow_x = kStroke - font.stem_width() * sx / font.units();
+  const double grow_y = kStroke - font.bar_height() * sy / font.units();
+  Mask m = font.Render(static_cast<unsigned char>(letter), kWidth, kHeight, kMaxLetterWidth,
+                       kHeight - 1 - kLetterBottom, height, sx, sy, grow_x, grow_y);
+  // Centre on whole pixels: the black columns left and right differ by at most one.
+  const Extent e = ExtentOf(m);
+  const int shift = (kWidth - e.width()) / 2 - e.left;
+  if (shift != 0) {
+    Mask moved;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        if (m.at(x, y)) moved.at(x + shift, y) = 1;
+    m = moved;
+  }
+  return m;
+}
+
+// Puts the mark (circumflex or breve) above an accented letter: centred over the top of
+// the letter (over the stem of J), with kMarkGap empty rows between them.
+void AddMark(Font& font, Mask& letter, char32_t mark) {
+  const Extent body = ExtentOf(letter);
+  // The columns of the letter's first few rows decide where its top is.
+  int left = kWidth, right = -1;
+  for (int y = body.top; y < body.top + 4; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      if (letter.at(x, y)) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  // Drawn wider than the face has it, then fitted into kMarkWidth x kMarkHeight.
+  const double size = kMarkHeight * font.units() / kMarkUnits;
+  Mask m = font.Render(mark, kWidth, kHeight, kMarkWidth, 10, kMarkHeight, size * 2.0, size,
+                       kMarkGrow, kMarkGrow);
+  const Extent e = ExtentOf(m);
+  const int bottom = body.top - kMarkGap - 1;
+  const int dy = bottom - e.bottom;
+  if (e.empty() || e.top + dy < 1) throw std::runtime_error("a mark does not fit above its letter");
+  // Twice the centres, to stay on whole numbers.
+  const int dx = ((left + right) - (e.left + e.right)) / 2;
+  for (int y = e.top; y <= e.bottom; ++y)
+    for (int x = e.left; x <= e.right; ++x)
+      if (m.at(x, y)) {
+        const int nx = std::clamp(x + dx, 0, kWidth - 1);
+        letter.at(nx, y + dy) = 1;
+      }
+}
+
+void Put16(std::vector<std::uint8_t>& out, unsigned v) {
+  out.push_back(static_cast<std::uint8_t>(v & 0xFF));
+  out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+}
+
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+
+struct Rgb {
+  std::uint8_t r, g, b;
+};
+
+// A standard .bmp file: file header, the 40-byte information header, the colour table
+// and the rows from the bottom up, each padded to four bytes.
+std::vector<std::uint8_t> BmpFile(int bits, const std::vector<Rgb>& colours,
+                                  const std::vector<std::uint8_t>& pixels_bottom_up) {
+  constexpr std::uint32_t kFileHeader = 14;
+  constexpr std::uint32_t kInfoHeader = 40;
+  constexpr std::uint32_t kPixelsPerMetre = 3780;  // 96 dots per inch
+  const auto table = static_cast<std::uint32_t>(colours.size() * 4);
+  const auto image = static_cast<std::uint32_t>(pixels_bottom_up.size());
+  const std::uint32_t offset = kFileHeader + kInfoHeader + table;
+
+  std::vector<std::uint8_t> out;
+  out.push_back('B');
+  out.push_back('M');
+  Put32(out, offset + image);
+  Put32(out, 0);  // two reserved words
+  Put32(out, offset);
+
+  Put32(out, kInfoHeader);
+  Put32(out, kWidth);
+  Put32(out, kHeight);  // positive: bottom-up rows
+  Put16(out, 1);        // planes
+  Put16(out, static_cast<unsigned>(bits));
+  Put32(out, 0);  // BI_RGB, uncompressed
+  Put32(out, image);
+  Put32(out, kPixelsPerMetre);
+  Put32(out, kPixelsPerMetre);
+  Put32(out, static_cast<std::uint32_t>(colours.size()));
+  Put32(out, 0);  // all colours are important
+  for (const Rgb& c : colours) {
+    out.push_back(c.b);
+    out.push_back(c.g);
+    out.push_back(c.r);
+    out.push_back(0);
+  }
+  out.insert(out.end(), pixels_bottom_up.begin(), pixels_bottom_up.end());
+  return out;
+}
+
+std::vector<std::uint8_t> LetterBmp(const Mask& m) {
+  constexpr int kStride = 4;  // 32 pixels of one bit
+  std::vector<std::uint8_t> pixels(static_cast<size_t>(kStride) * kHeight, 0);
+  for (int row = 0; row < kHeight; ++row) {
+    const int y = kHeight - 1 - row;
+    for (int x = 0; x < kWidth; ++x)
+      if (m.at(x, y)) pixels[static_cast<size_t>(row) * kStride + x / 8] |= 0x80 >> (x % 8);
+  }
+  return BmpFile(1, {{0, 0, 0}, {255, 255, 255}}, pixels);
+}
+
+// The sixteen colours of the standard Windows palette, in their usual order.
+const std::vector<Rgb> kStandardColours = {
+    {0, 0, 0},     {128, 0, 0},     {0, 128, 0},     {128, 128, 0},  {0, 0, 128}, {128, 0, 128},
+    {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0},    {0, 255, 0}, {255, 255, 0},
+    {0, 0, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
+constexpr std::uint8_t kYellow = 11;
+
+std::vector<std::uint8_t> EmptyCellBmp() {
+  constexpr int kStride = 16;  // 32 pixels of four bits
+  std::vector<std::uint8_t> pixels(static_cast<size_t>(kStride) * kHeight,
+                                   static_cast<std::uint8_t>(kYellow << 4 | kYellow));
+  return BmpFile(4, kStandardColours, pixels);
+}
+
+void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+struct Accented {
+  const char* name;
+  char base;
+  char32_t mark;
+};
+
+constexpr char32_t kCircumflex = 0x02C6;  // modifier letter circumflex accent
+constexpr char32_t kBreve = 0x02D8;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3) {
+    std::cerr << "usage: make_pictures OUTPUT_DIR [FONT_FILE]\n";
+    return 2;
+  }
+  try {
+    const std::filesystem::path dir = argv[1];
+    std::filesystem::create_directories(dir);
+    Font font(argc == 3 ? argv[2] : kDefaultFont);
+
+    for (char letter : std::string("ABCDEFGHIJKLMNOPRSTUVZ"))
+      WriteFile(dir / (std::string(1, letter) + ".bmp"),
+                LetterBmp(RenderLetter(font, letter, kLetterTop)));
+
+    const std::array<Accented, 6> accented{{{"SX", 'S', kCircumflex},
+                                            {"GX", 'G', kCircumflex},
+                                            {"CX", 'C', kCircumflex},
+                                            {"HX", 'H', kCircumflex},
+                                            {"UX", 'U', kBreve},
+                                            {"JX", 'J', kCircumflex}}};
+    for (const Accented& a : accented) {
+      Mask m = RenderLetter(font, a.base, kAccentedLetterTop);
+      AddMark(font, m, a.mark);
+      WriteFile(dir / (std::string(a.name) + ".bmp"), LetterBmp(m));
+    }
+
+    WriteFile(dir / "PU.bmp", EmptyCellBmp());
+  } catch (const std::exception& e) {
+    std::cerr << "make_pictures: " << e.what() << '\n';
+    return 1;
+  }
+  return 0;
+}
