@@ -1,0 +1,306 @@
+// The music player on the silent device: a real FluidSynth synthesizer and player with the General
+// MIDI soundfont, driven faster than real time by the manual clock, and its real buttons offscreen.
+#include "mediaplayer.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <stdexcept>
+
+namespace {
+
+// The fixture piece: one track, 480 ticks a quarter note at the default 120 beats a minute, four
+// eighth notes: 960 ticks, one second.
+constexpr int kPieceTicks = 960;
+
+QByteArray Track(const QByteArray& events) {
+  const auto n = static_cast<quint32>(events.size());
+  QByteArray chunk("MTrk");
+  for (int shift : {24, 16, 8, 0}) chunk.append(char((n >> shift) & 0xFF));
+  return chunk + events;
+}
+
+QByteArray Header(int tracks) {
+  return QByteArray("MThd\0\0\0\x06\0\x00\0", 11) + char(tracks) + QByteArray("\x01\xE0", 2);
+}
+
+QByteArray FourNotes() {
+  QByteArray events("\x00\xC0\x00", 3);  // piano
+  for (int i = 0; i < 4; ++i) {
+    const char key = char(60 + 2 * i);
+    events += QByteArray("\x00\x90", 2) + key + char(100);    // note on
+    events += QByteArray("\x81\x70\x80", 3) + key + char(0);  // 240 ticks later, note off
+  }
+  return events + QByteArray("\x00\xFF\x2F\x00", 4);  // end of track
+}
+
+QByteArray Piece() { return Header(1) + Track(FourNotes()); }
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// The game window's MediaPlayer1Notify: a piece that played to its end starts again.
+void Loop(TMediaPlayer& player) {
+  QObject::connect(&player, &TMediaPlayer::Notify, &player, [&player](bool successful) {
+    if (!successful) return;
+    player.Rewind();
+    player.Play();
+  });
+}
+
+// Delivers what is queued: the end of a piece and the notifications.
+void Deliver() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+QList<bool> Outcomes(const QSignalSpy& spy) {
+  QList<bool> outcomes;
+  for (const QList<QVariant>& call : spy) outcomes.append(call.at(0).toBool());
+  return outcomes;
+}
+
+}  // namespace
+
+class MediaPlayerTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(m_dir.isValid());
+    m_piece = m_dir.filePath("muziko.mid");
+    WriteFile(m_piece, Piece());
+    TMediaPlayer::UseManualClock(true);
+  }
+
+  void openRejects_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");  // null: no file at all
+    QTest::addColumn<QString>("says");
+    QTest::newRow("missing") << "missing.mid" << QByteArray() << "Cannot open";
+    QTest::newRow("directory") << "dir.mid" << QByteArray() << "directory";
+    QTest::newRow("empty") << "empty.mid" << QByteArray("") << "not a standard MIDI file";
+    QTest::newRow("text") << "text.mid" << QByteArray("Ludu kun literoj!\n")
+                          << "not a standard MIDI file";
+    QTest::newRow("track cut short")
+        << "cut.mid" << Piece().left(Piece().size() - 5) << "not a standard MIDI file";
+    QTest::newRow("track missing")
+        << "notrack.mid" << Header(2) + Track(FourNotes()) << "not a standard MIDI file";
+    QTest::newRow("data without event")
+        << "nostatus.mid" << Header(1) + Track(QByteArray("\x00\x40\x40", 3))
+        << "not a standard MIDI file";
+    QTest::newRow("no music") << "silence.mid"
+                              << Header(1) + Track(QByteArray("\x00\xFF\x2F\x00", 4)) << "no music";
+  }
+
+  void openRejects() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, says);
+    const QString path = m_dir.filePath(name);
+    if (name == "dir.mid") QVERIFY(QDir().mkpath(path));
+    if (!bytes.isNull()) WriteFile(path, bytes);
+
+    TMediaPlayer player;
+    QString message;
+    try {
+      player.Open(path);
+    } catch (const std::runtime_error& error) {
+      message = QString::fromStdString(error.what());
+    }
+    QVERIFY2(message.contains(says), qPrintable(message));
+    QVERIFY2(message.contains(name), qPrintable(message));
+    QVERIFY(!player.PlayButton()->isEnabled());
+    QVERIFY(!player.PauseButton()->isEnabled());
+    player.Play();  // no device: nothing happens
+    QVERIFY(!player.IsPlaying());
+  }
+
+  void openedPlayerOffersPlayOnly() {
+    TMediaPlayer player;
+    player.Open(m_piece);
+    QCOMPARE(player.size(), QSize(57, 30));
+    QCOMPARE(player.focusPolicy(), Qt::NoFocus);
+    QCOMPARE(player.PlayButton()->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(player.PauseButton()->focusPolicy(), Qt::NoFocus);
+    QVERIFY(player.PlayButton()->isEnabled());
+    QVERIFY(!player.PauseButton()->isEnabled());
+    QVERIFY(!player.IsPlaying());
+    player.Advance(0.5);  // opening starts nothing
+    QCOMPARE(player.Position(), 0);
+
+    player.show();
+    QVERIFY(player.PlayButton()->isVisible() && player.PauseButton()->isVisible());
+    const QImage play = player.PlayButton()->grab().toImage();
+    bool green = false;
+    for (int y = 0; y < play.height() && !green; ++y) {
+      for (int x = 0; x < play.width() && !green; ++x) {
+        const QColor c = play.pixelColor(x, y);
+        green = c.green() > 120 && c.red() < 60 && c.blue() < 60;
+      }
+    }
+    QVERIFY2(green, "the Play button shows a green triangle");
+  }
+
+  void playButtonPlays() {
+    TMediaPlayer player;
+    player.Open(m_piece);
+    QSignalSpy notified(&player, &TMediaPlayer::Notify);
+    player.PlayButton()->click();
+    QVERIFY(player.IsPlaying());
+    QVERIFY(!player.PlayButton()->isEnabled());
+    QVERIFY(player.PauseButton()->isEnabled());
+    player.Advance(0.5);
+    QVERIFY(player.Position() > kPieceTicks / 4);
+    QVERIFY(player.Position() < kPieceTicks);
+    Deliver();
+    QVERIFY(notified.isEmpty());
+  }
+
+  // Pause and Stop hold the music where it is, end the play with an unsuccessful notification
+  // (which the loop ignores) and offer Play, which goes on from the same place.
+  void haltAndGoOn_data() {
+    QTest::addColumn<bool>("byPauseButton");
+    QTest::newRow("Pause button") << true;
+    QTest::newRow("Stop") << false;
+  }
+
+  void haltAndGoOn() {
+    QFETCH(bool, byPauseButton);
+    TMediaPlayer player;
+    player.Open(m_piece);
+    Loop(player);
+    QSignalSpy notified(&player, &TMediaPlayer::Notify);
+    player.PlayButton()->click();
+    player.Advance(0.4);
+    if (byPauseButton) {
+      player.PauseButton()->click();
+    } else {
+      player.Stop();
+    }
+    QVERIFY(!player.IsPlaying());
+    QVERIFY(player.PlayButton()->isEnabled());
+    QVERIFY(!player.PauseButton()->isEnabled());
+    const int heldAt = player.Position();
+    QVERIFY(heldAt > 0);
+    player.Advance(2.0);
+    QCOMPARE(player.Position(), heldAt);
+    Deliver();
+    QCOMPARE(Outcomes(notified), QList<bool>{false});
+    QVERIFY(!player.IsPlaying());  // the loop did not restart it
+
+    player.PlayButton()->click();
+    QVERIFY(player.IsPlaying());
+    QVERIFY(player.PauseButton()->isEnabled());
+    player.Advance(0.1);
+    QVERIFY(player.Position() > heldAt);
+    QVERIFY(player.Position() < heldAt + kPieceTicks / 4);
+  }
+
+  void endNotifiesAndOffersPlay() {
+    TMediaPlayer player;
+    player.Open(m_piece);
+    QSignalSpy notified(&player, &TMediaPlayer::Notify);
+    player.PlayButton()->click();
+    player.Advance(5.0);
+    QVERIFY(player.Position() >= kPieceTicks);
+    QVERIFY(player.Position() < kPieceTicks + kPieceTicks / 4);  // the clock stops at the end
+    Deliver();
+    QCOMPARE(Outcomes(notified), QList<bool>{true});
+    QVERIFY(!player.IsPlaying());
+    QVERIFY(player.PlayButton()->isEnabled());
+    QVERIFY(!player.PauseButton()->isEnabled());
+
+    // Without a loop, Play starts the piece again from the beginning.
+    player.PlayButton()->click();
+    QVERIFY(player.IsPlaying());
+    player.Advance(0.25);
+    QVERIFY(player.Position() < kPieceTicks / 2);
+  }
+
+  void loopRestartsWithButtonsAsTheEndLeftThem() {
+    TMediaPlayer player;
+    player.Open(m_piece);
+    Loop(player);
+    QSignalSpy notified(&player, &TMediaPlayer::Notify);
+    player.PlayButton()->click();
+    for (int round = 1; round <= 2; ++round) {
+      player.Advance(5.0);
+      Deliver();
+      QCOMPARE(Outcomes(notified), QList<bool>(round, true));
+      QVERIFY(player.IsPlaying());
+      QVERIFY(player.PlayButton()->isEnabled());
+      QVERIFY(!player.PauseButton()->isEnabled());
+      player.Advance(0.25);
+      QVERIFY2(player.Position() < kPieceTicks / 2, "restarted from the beginning");
+    }
+
+    // Play while the loop plays: it plays on from where it is and enables Pause again.
+    const int at = player.Position();
+    player.PlayButton()->click();
+    QVERIFY(player.IsPlaying());
+    QVERIFY(!player.PlayButton()->isEnabled());
+    QVERIFY(player.PauseButton()->isEnabled());
+    player.Advance(0.1);
+    QVERIFY(player.Position() > at);
+    QVERIFY(player.Position() < kPieceTicks / 2 + kPieceTicks / 4);
+    Deliver();
+
+    // The loop goes on after that play too, until the game-over stop interrupts it.
+    player.Advance(5.0);
+    Deliver();
+    QCOMPARE(Outcomes(notified).count(true), 3);
+    QVERIFY(player.IsPlaying());
+    player.Stop();
+    Deliver();
+    QVERIFY(!player.IsPlaying());
+    QCOMPARE(notified.last().at(0).toBool(), false);
+  }
+
+  void stopThenRewindStartsOver() {
+    TMediaPlayer player;
+    player.Open(m_piece);
+    QSignalSpy notified(&player, &TMediaPlayer::Notify);
+    player.PlayButton()->click();
+    player.Advance(0.75);
+    player.Stop();
+    player.Rewind();
+    QVERIFY(!player.IsPlaying());
+    player.Play();
+    player.Advance(0.25);
+    QVERIFY(player.Position() < kPieceTicks / 2);
+    // Rewind while playing interrupts the play.
+    player.Rewind();
+    QVERIFY(!player.IsPlaying());
+    Deliver();
+    QCOMPARE(Outcomes(notified), (QList<bool>{false, false}));
+  }
+
+  // Without the manual clock the event loop drives the music at real-time pace, whether or not
+  // it is heard; the one-second piece ends and notifies.
+  void eventLoopPlaysThePieceToItsEnd() {
+    TMediaPlayer::UseManualClock(false);
+    TMediaPlayer player;
+    player.Open(m_piece);
+    TMediaPlayer::UseManualClock(true);
+    QSignalSpy notified(&player, &TMediaPlayer::Notify);
+    player.PlayButton()->click();
+    QVERIFY(notified.wait(20000));
+    QCOMPARE(Outcomes(notified), QList<bool>{true});
+    QVERIFY(!player.IsPlaying());
+    QVERIFY(player.PlayButton()->isEnabled());
+    QVERIFY(!player.PauseButton()->isEnabled());
+  }
+
+ private:
+  QTemporaryDir m_dir;
+  QString m_piece;
+};
+
+QTEST_MAIN(MediaPlayerTest)
+#include "mediaplayer_test.moc"
