@@ -129,8 +129,8 @@ class Track {
     events_.push_back(
         {0, 1, {static_cast<std::uint8_t>(0xC0 | channel), static_cast<std::uint8_t>(program)}});
   }
-  void Control(int channel, int control, int value) {
-    events_.push_back({0,
+  void Control(int channel, int control, int value, int tick = 0) {
+    events_.push_back({tick,
                        1,
                        {static_cast<std::uint8_t>(0xB0 | channel),
                         static_cast<std::uint8_t>(control), static_cast<std::uint8_t>(value)}});
@@ -313,6 +313,9 @@ int main(int argc, char** argv) {
   }
   drums.Play(kDrumChannel, final_bar, kEighth, kKick, 96);
   drums.Play(kDrumChannel, final_bar, kQuarter, kCrash, 70);
+  // Silence every part at the very end, cymbal and reverb included, so that the piece
+  // ends with its last bar and starts again from the top without a pause.
+  for (const auto& m : mix) m.track->Control(m.channel, 120, 0, end);
 
   std::vector<std::uint8_t> file{'M', 'T', 'h', 'd'};
   Track::AppendBig(file, 6, 4);

@@ -113,11 +113,11 @@ class Font {
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
 
-  // Renders one character into a canvas of the given size so that its outline fills the
-  // box [0, box_width] x [bottom, bottom + box_height] in pixels (y up from the canvas'
-  // bottom edge), at most box_width wide and centred in the canvas. The outline is
-  // scaled by (sx, sy) pixels per em first and then grown or thinned by (grow_x, grow_y)
-  // pixels before the final fit. Returns the pixels that are at least half covered.
+  // Renders one character into a canvas of the given size. The outline is scaled to
+  // (sx, sy) pixels per em and grown (or thinned) by (grow_x, grow_y) pixels; then it is
+  // fitted so that it stands exactly box_height pixels high from `bottom` pixels above
+  // the canvas' bottom edge, at most box_width wide, centred across the canvas. Returns
+  // the pixels that are at least half covered.
   Mask Render(char32_t code, int canvas_width, int canvas_height, double box_width, double bottom,
               double box_height, double sx, double sy, double grow_x, double grow_y) {
     LoadUnscaled(code);
@@ -230,6 +230,7 @@ Mask RenderLetter(Font& font, char letter, int top_row) {
                        kHeight - 1 - kLetterBottom, height, sx, sy, grow_x, grow_y);
   // Centre on whole pixels: the black columns left and right differ by at most one.
   const Extent e = ExtentOf(m);
+  if (e.empty()) throw std::runtime_error(std::string("the letter ") + letter + " came out empty");
   const int shift = (kWidth - e.width()) / 2 - e.left;
   if (shift != 0) {
     Mask moved;
@@ -261,14 +262,13 @@ void AddMark(Font& font, Mask& letter, char32_t mark) {
   const int bottom = body.top - kMarkGap - 1;
   const int dy = bottom - e.bottom;
   if (e.empty() || e.top + dy < 1) throw std::runtime_error("a mark does not fit above its letter");
-  // Twice the centres, to stay on whole numbers.
+  // The difference of the two centres, from sums to stay on whole numbers.
   const int dx = ((left + right) - (e.left + e.right)) / 2;
+  if (e.left + dx < 0 || e.right + dx >= kWidth)
+    throw std::runtime_error("a mark does not fit across its letter");
   for (int y = e.top; y <= e.bottom; ++y)
     for (int x = e.left; x <= e.right; ++x)
-      if (m.at(x, y)) {
-        const int nx = std::clamp(x + dx, 0, kWidth - 1);
-        letter.at(nx, y + dy) = 1;
-      }
+      if (m.at(x, y)) letter.at(x + dx, y + dy) = 1;
 }
 
 void Put16(std::vector<std::uint8_t>& out, unsigned v) {
