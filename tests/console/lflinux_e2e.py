@@ -1,0 +1,512 @@
+#!/usr/bin/python3
+"""End-to-end tests of lflinux: the real program in a pseudo-terminal, its output read
+into an 80x25 screen by pyte. Each test runs in a folder of its own with a word list
+written by the test.
+
+Usage: lflinux_e2e.py PATH-TO-LFLINUX [unittest arguments, e.g. -k Menu]
+"""
+
+import os
+import pwd
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import pexpect
+import pyte
+
+LFLINUX = None  # set from the command line
+
+RECORDS = 17702
+WAIT = 30  # seconds: an upper bound for anything to appear, never a pass/fail time
+
+MENU = [
+    "+-----------------------------+",
+    "| 1. Nova ludo                |",
+    "| 2. Informoj                 |",
+    "| 3. Rezultoj                 |",
+    "| 4. Fino                     |",
+    "+-----------------------------+",
+]
+
+INFO_RULES = [
+    "      De plafono al la planko falas diversaj ",
+    "literoj. Kaj do? Provu konstrui kiom ajn eble ",
+    "vortojn troveblajn en PIV, kiuj estas longaj inter",
+    "3 kaj 7 literojn. Kiam vi kolektas la vorton, ",
+    "la vorto malaperas, kaj vi ricevas spacon por ",
+    "daurigi la ludon. Se la vorto ne troveblas en PIV ",
+    "kriu libere, sed la komputilo ne zorgos pri vi.",
+    "Se vi opinias ke la vorto ekzistas en PIV, informu ",
+    "min por korekti la programon. La ludo dum la tempo",
+    "estas pli kaj pli rapida. La fino de la ludo estas ",
+    "kiam vi ne plu havas spacon.",
+    "",
+    "Vi povas uzi jenajn klavojn:",
+    "",
+    "O       Maldekstren",
+    "P       Dekstren",
+    "Q       Provu hazardon per alia litero",
+    "Spaco   Faligu la literon",
+]
+
+DEFAULT_RESULTS = [
+    "  5000 Profesoro Arbaro",
+    "  4000 Kapitano Stelaro",
+    "  3000 Ana Florbeda",
+    "  2000 Lino Parvo",
+    "  1000 Maro Kvietan",
+]
+
+# The game's letters as codes: A..Z less Q, W, X, Y, and 91..96 for the accented ones.
+LETTERS = [c for c in range(ord("A"), ord("Z") + 1) if chr(c) not in "QWXY"] + list(range(91, 97))
+
+
+def word_list(words):
+    """VORTOJ.BIN bytes: the words sorted in the word order (bytes, a word before its
+    continuations), padded in front with empty records up to 17702."""
+    words = sorted(set(words))
+    assert len(words) <= RECORDS
+    records = [bytes(8)] * (RECORDS - len(words))
+    records += [bytes([len(w)]) + w + bytes(7 - len(w)) for w in words]
+    data = b"".join(records)
+    assert len(data) == 141616
+    return data
+
+
+def entry(name, score, spare=0):
+    """One 56-byte entry of LITERFAL.REZ, written by hand."""
+    return bytes([len(name)]) + name + bytes(50 - len(name)) + bytes([spare]) + struct.pack("<i", score)
+
+
+def padded(lines, rows=25):
+    out = [line.ljust(80) for line in lines]
+    return out + [" " * 80] * (rows - len(out))
+
+
+class Sesio:
+    """lflinux (or a shell command) in a pty of 80x25, its output kept as a screen."""
+
+    def __init__(self, folder, rows=25, columns=80, command=None):
+        self.screen = pyte.Screen(columns, rows)
+        self.stream = pyte.ByteStream(self.screen)
+        self.raw = b""
+        env = dict(os.environ, TERM="xterm", LC_ALL="C.UTF-8")
+        if command is None:
+            self.child = pexpect.spawn(LFLINUX, cwd=folder, dimensions=(rows, columns), env=env)
+        else:
+            self.child = pexpect.spawn("/bin/sh", ["-c", command], cwd=folder,
+                                       dimensions=(rows, columns), env=env)
+
+    def pump(self, timeout=0.05):
+        try:
+            while True:
+                data = self.child.read_nonblocking(65536, timeout=timeout)
+                self.raw += data
+                self.stream.feed(data)
+                timeout = 0.01
+        except pexpect.TIMEOUT:
+            pass
+        except pexpect.EOF:
+            pass
+
+    def lines(self):
+        return self.screen.display
+
+    def text(self):
+        return "\n".join(self.lines())
+
+    def wait_for(self, predicate, what, timeout=WAIT, poke=None):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            self.pump()
+            if predicate(self):
+                return
+            if poke:
+                poke()
+            if not self.child.isalive():
+                self.pump()
+                if predicate(self):
+                    return
+                break
+        raise AssertionError("waited for %s; screen:\n%s" % (what, self.text()))
+
+    def wait_lines(self, expected, what):
+        self.wait_for(lambda s: s.lines()[: len(expected)] == [l.ljust(80) for l in expected], what)
+
+    def send(self, data):
+        self.child.send(data)
+
+    def finish(self):
+        """Waits for the end; returns (exit status, signal)."""
+        end = time.monotonic() + WAIT
+        while time.monotonic() < end:
+            try:
+                data = self.child.read_nonblocking(65536, timeout=0.1)
+                self.raw += data
+                self.stream.feed(data)
+            except pexpect.TIMEOUT:
+                continue
+            except pexpect.EOF:
+                break
+        else:
+            raise AssertionError("the program did not end; screen:\n" + self.text())
+        self.child.close()
+        return self.child.exitstatus, self.child.signalstatus
+
+    def close(self):
+        if self.child.isalive():
+            self.child.kill(signal.SIGKILL)
+        self.child.close(force=True)
+
+
+def menu_shown(s):
+    return s.lines()[:6] == [l.ljust(80) for l in MENU]
+
+
+def well_letters(s):
+    """(row, column, character) of every letter inside the well, rows and columns from 1."""
+    found = []
+    for r in range(2, 19, 2):
+        line = s.lines()[r - 1]
+        for c in range(8, 33, 3):
+            if line[c - 1] != " ":
+                found.append((r, c, line[c - 1]))
+    return found
+
+
+class Folder(unittest.TestCase):
+    words = []  # the word list of the test's folder
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="lflinux-")
+        os.chmod(self.dir, 0o755)
+        self.write("VORTOJ.BIN", word_list(self.words))
+        self.sessions = []
+
+    def tearDown(self):
+        for s in self.sessions:
+            s.close()
+        shutil.rmtree(self.dir)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def write(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def start(self, **kw):
+        s = Sesio(self.dir, **kw)
+        self.sessions.append(s)
+        return s
+
+    def start_menu(self):
+        s = self.start()
+        s.wait_for(menu_shown, "the menu")
+        return s
+
+    def start_game(self):
+        s = self.start_menu()
+        s.send("1")
+        s.wait_for(lambda s: well_letters(s), "the first letter")
+        return s
+
+
+class Menuo(Folder):
+    def test_menu_to_the_character(self):
+        s = self.start_menu()
+        self.assertEqual(s.lines(), padded(MENU))
+        self.assertEqual((s.screen.cursor.y, s.screen.cursor.x), (6, 0))
+
+    def test_other_keys_leave_the_menu_and_four_ends(self):
+        s = self.start_menu()
+        for key in ["x", "5", "0", " ", "\x1b", "\x1b[A", "\r"]:
+            s.send(key)
+        s.send("4")
+        self.assertEqual(s.finish(), (0, None))
+        self.assertEqual(s.lines(), padded(MENU))
+        self.assertFalse(os.path.exists(self.path("LITERFAL.REZ")))
+
+    def test_screens_to_the_character_and_the_key_that_leaves_them(self):
+        s = self.start_menu()
+        s.send("2")
+        s.wait_for(lambda s: s.lines()[0].strip() == "LITERFAL", "the information screen")
+        s.pump(0.3)
+        lines = s.lines()
+        self.assertEqual(lines[0], "                        LITERFAL".ljust(80))
+        self.assertEqual(lines[1], "                     por DOS teksto".ljust(80))
+        for r in range(2, 5):  # our credits: plain ASCII, inside the screen
+            self.assertTrue(lines[r].strip() and all(32 <= ord(ch) < 127 for ch in lines[r]), lines[r])
+        self.assertEqual(lines[5], " " * 80)
+        self.assertEqual(lines[6:24], [l.ljust(80) for l in INFO_RULES])
+        self.assertEqual(lines[24], " " * 80)
+
+        s.send("3")  # leaves the information screen and is the menu's choice
+        s.wait_lines(DEFAULT_RESULTS, "the results screen")
+        s.pump(0.3)
+        self.assertEqual(s.lines(), padded(DEFAULT_RESULTS))
+
+        s.send("2")
+        s.wait_for(lambda s: s.lines()[0].strip() == "LITERFAL", "the information screen again")
+        s.send("z")  # not a menu choice: only the menu comes back
+        s.wait_for(menu_shown, "the menu after z")
+        s.pump(0.3)
+        self.assertEqual(s.lines(), padded(MENU))
+
+        s.send("3")
+        s.wait_lines(DEFAULT_RESULTS, "the results screen")
+        s.send("1")  # starts a game at once
+        s.wait_for(lambda s: s.lines()[20].startswith("#" * 45), "the play screen")
+        # Keys count only while a letter is on the board (Escape too): the loop sends
+        # Escape until the menu is back.
+        s.wait_for(menu_shown, "the menu after Escape", poke=lambda: s.send("\x1b"))
+        s.send("3")
+        s.wait_lines(DEFAULT_RESULTS, "the results screen")
+        s.send("4")
+        self.assertEqual(s.finish(), (0, None))
+
+    def test_unsafe_names_are_shown_with_question_marks(self):
+        table = (entry(b"\x1b[2JEvil\x07", 900) + entry("Ĉiu Ŝanĝo".encode(), 800)
+                 + entry(b"\xc2\x9bX\xffY\x7f", 700) + entry(b"", 600) + entry(b"Z" * 50, 1000000))
+        self.write("LITERFAL.REZ", table)
+        s = self.start_menu()
+        s.send("3")
+        s.wait_for(lambda s: s.lines()[0].startswith("   900"), "the results screen")
+        s.pump(0.3)
+        self.assertEqual(s.lines()[:5], [l.ljust(80) for l in [
+            "   900 ?[2JEvil?", "   800 Ĉiu Ŝanĝo", "   700 ?X?Y?", "   600 ", "1000000 " + "Z" * 50]])
+        s.send("4")
+        s.finish()
+        self.assertEqual(self.read("LITERFAL.REZ"), table)  # shown, never changed
+
+
+class Ludo(Folder):
+    def test_first_letter_moves_arrows_do_nothing_escape_keeps_the_file(self):
+        table = b"".join(entry(("N%d" % i).encode(), 100 * i, spare=i) for i in range(5, 0, -1))
+        self.write("LITERFAL.REZ", table)
+        before = os.stat(self.path("LITERFAL.REZ")).st_mtime_ns
+        s = self.start_game()
+        letters = well_letters(s)
+        self.assertEqual(len(letters), 1)
+        self.assertEqual(letters[0][:2], (2, 20))  # board row 0, column 4
+        self.assertEqual(s.lines()[2][50:62], "Rezulto    0")
+
+        def column_is(c):
+            return lambda s: len(well_letters(s)) == 1 and well_letters(s)[0][1] == c
+
+        s.send("o")
+        s.wait_for(column_is(17), "the letter one column left")
+        s.send("P")
+        s.send("p")
+        s.wait_for(column_is(23), "the letter two columns right")
+        for arrow in ["\x1b[D", "\x1bOD", "\x1b[C", "\x1b[15~", "\x1b[1;5D"]:
+            row = well_letters(s)[0][0]
+            s.send(arrow)
+            # A tick later the letter has fallen on; the game goes on where it was.
+            s.wait_for(lambda s: well_letters(s) and well_letters(s)[0][0] != row,
+                       "the letter falling after %r" % arrow)
+            self.assertFalse(menu_shown(s), arrow)
+            self.assertEqual(well_letters(s)[0][1], 23, arrow)
+        s.wait_for(menu_shown, "the menu after Escape", poke=lambda: s.send("\x1b"))
+        self.assertEqual(self.read("LITERFAL.REZ"), table)
+        self.assertEqual(os.stat(self.path("LITERFAL.REZ")).st_mtime_ns, before)
+
+    def test_game_over_asks_the_name_and_writes_the_file(self):
+        # A short file: places 3 to 5 read as empty names with score 0, so the game's
+        # score 0 (no words in this folder) qualifies and enters at place 2.
+        self.write("LITERFAL.REZ", entry(b"Ana", 50) + entry(b"Bo", -3))
+        s = self.start_game()
+        s.wait_for(lambda s: s.lines()[0].startswith("Via nomo?"), "the name prompt",
+                   timeout=120, poke=lambda: s.send(" "))
+        # Spaces typed while the prompt came up are wiped with the terminal's own line kill.
+        s.send("\x15")
+        name = "Ludanto Ĉiu".encode()
+        s.send(name + b"\r")
+        s.wait_for(menu_shown, "the menu after the name")
+        expected = entry(b"Ana", 50) + entry(name, 0) + entry(b"Bo", -3) + bytes(112)
+        self.assertEqual(self.read("LITERFAL.REZ"), expected)
+        s.send("3")
+        s.wait_for(lambda s: s.lines()[0].startswith("    50"), "the results screen")
+        s.pump(0.2)
+        self.assertEqual(s.lines()[:5], [l.ljust(80) for l in [
+            "    50 Ana", "     0 Ludanto Ĉiu", "    -3 Bo", "     0 ", "     0 "]])
+        s.send("4")
+        self.assertEqual(s.finish(), (0, None))
+
+
+class Vortoj(Folder):
+    # Every three-letter sequence of the letters but two (Ĥ and Ĵ): three letters that
+    # come to rest on each other almost always form a word.
+    words = [bytes([a, b, c]) for a in LETTERS for b in LETTERS for c in LETTERS
+             if not {a, b, c} & {94, 96}]
+
+    def test_removed_word_in_the_side_panel_and_the_score(self):
+        self.assertEqual(len(self.read("VORTOJ.BIN")), 141616)
+        s = self.start_game()
+        s.wait_for(lambda s: s.lines()[15][50:].strip(), "a removed word on row 16",
+                   poke=lambda: s.send(" "))
+        panel = s.lines()[15][50:].rstrip()
+        m = re.fullmatch(r" *(\d+) (\S{3})", panel)
+        self.assertTrue(m, panel)
+        points = m.group(1)
+        self.assertEqual(len(m.group(0)) - len(m.group(2)) - 1, 7)  # points 7 wide
+        self.assertIn(int(points), (8, 12, 18, 27))
+        label = s.lines()[2][50:].rstrip()
+        self.assertTrue(label.startswith("Rezulto"), label)
+        # The score is the word's points, unless a later word has already been added.
+        if s.lines()[13][50:].strip() == "":
+            self.assertEqual(label, "Rezulto" + points.rjust(5))
+        s.wait_for(menu_shown, "the menu", poke=lambda: s.send("\x1b"))
+
+
+class Eraroj(Folder):
+    def run_to_end(self):
+        s = self.start()
+        status = s.finish()
+        return s, status
+
+    def test_file_failures_before_the_menu(self):
+        cases = [
+            ("empty results file", lambda: self.write("LITERFAL.REZ", b""), "IO-Error 100 ", 100),
+            ("no word list", lambda: os.unlink(self.path("VORTOJ.BIN")), "IO-Error 2 ", 2),
+            ("short word list", lambda: self.write("VORTOJ.BIN", bytes(141615)), "IO-Error 100 ", 100),
+        ]
+        for what, prepare, line, number in cases:
+            with self.subTest(what):
+                self.write("VORTOJ.BIN", word_list([]))
+                if os.path.exists(self.path("LITERFAL.REZ")):
+                    os.unlink(self.path("LITERFAL.REZ"))
+                prepare()
+                s, status = self.run_to_end()
+                out = s.raw.decode("utf-8", "replace")
+                self.assertRegex(out, "(^|\n)" + re.escape(line), out)
+                self.assertEqual(status, (number, None))
+                self.assertFalse(menu_shown(s))
+
+    def test_word_list_that_may_not_be_read(self):
+        if os.geteuid() != 0:
+            os.chmod(self.path("VORTOJ.BIN"), 0)
+            prefix = ""
+        else:
+            try:
+                pwd.getpwnam("nobody")
+            except KeyError:
+                self.skipTest("no user nobody to drop privileges to")
+            os.chmod(self.path("VORTOJ.BIN"), 0o600)
+            prefix = "setpriv --reuid=nobody --regid=nogroup --clear-groups "
+        s = Sesio(self.dir, command=prefix + LFLINUX)
+        self.sessions.append(s)
+        status = s.finish()
+        self.assertIn("IO-Error 5 ", s.raw.decode("utf-8", "replace"))
+        self.assertEqual(status, (5, None))
+
+    def test_not_a_terminal(self):
+        cases = [
+            ("input", dict(stdin=subprocess.DEVNULL, stdout=subprocess.PIPE)),
+        ]
+        for what, streams in cases:
+            with self.subTest(what):
+                done = subprocess.run([LFLINUX], cwd=self.dir, stderr=subprocess.PIPE, timeout=WAIT,
+                                      **streams)
+                lines = done.stderr.decode().splitlines()
+                self.assertEqual(len(lines), 1, lines)
+                self.assertTrue(lines[0].startswith("IO-Error "), lines)
+                self.assertNotEqual(done.returncode, 0)
+        # Output to a file while the keyboard is a terminal.
+        s = Sesio(self.dir, command=LFLINUX + " >out.txt; echo status=$?")
+        self.sessions.append(s)
+        s.finish()
+        self.assertRegex(s.raw.decode(), r"IO-Error \d+ [^\n]*\n")
+        self.assertRegex(s.raw.decode(), r"status=[1-9]")
+        self.assertEqual(self.read("out.txt"), b"")
+
+
+STTY = re.compile(r"^([0-9a-f]+(?::[0-9a-f]+){10,})\r?$", re.M)
+
+
+class Terminalo(Folder):
+    def shell(self):
+        s = Sesio(self.dir, command="stty -g; %s; echo status=$?; stty -g; sleep 60" % LFLINUX)
+        self.sessions.append(s)
+        s.wait_for(menu_shown, "the menu")
+        return s
+
+    def program_pid(self, shell_pid):
+        for pid in os.listdir("/proc"):
+            if pid.isdigit():
+                try:
+                    with open("/proc/%s/stat" % pid) as f:
+                        fields = f.read().rsplit(")", 1)[1].split()
+                except OSError:
+                    continue
+                if int(fields[1]) == shell_pid:
+                    return int(pid)
+        raise AssertionError("lflinux not found")
+
+    def settings_after(self, s, status):
+        s.wait_for(lambda s: len(STTY.findall(s.raw.decode("utf-8", "replace"))) == 2,
+                   "the second stty -g")
+        out = s.raw.decode("utf-8", "replace")
+        self.assertIn("status=%d" % status, out)
+        before, after = STTY.findall(out)
+        self.assertEqual(before, after)
+
+    def test_settings_restored_after_four(self):
+        s = self.shell()
+        s.send("4")
+        self.settings_after(s, 0)
+
+    def test_settings_restored_and_the_same_signal_ends_the_program(self):
+        for signo in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            for where in ("menu", "game"):
+                with self.subTest(signal=signo.name, where=where):
+                    s = self.shell()
+                    if where == "game":
+                        s.send("1")
+                        s.wait_for(lambda s: well_letters(s), "the first letter")
+                    os.kill(self.program_pid(s.child.pid), signo)
+                    self.settings_after(s, 128 + signo)
+                    s.close()
+        self.assertFalse(os.path.exists(self.path("LITERFAL.REZ")))
+
+    def test_small_terminal_waits_for_a_larger_window(self):
+        s = self.start(rows=24)
+        notice = "La terminalo estas tro malgranda: necesas 80x25."
+        s.wait_for(lambda s: s.lines()[0].startswith(notice), "the notice")
+        s.send("1")  # not a choice while the notice is shown
+        s.pump(0.3)
+        self.assertTrue(s.lines()[0].startswith(notice))
+        s.screen.resize(25, 80)
+        s.child.setwinsize(25, 80)
+        s.wait_for(menu_shown, "the menu once the window is large enough")
+        s.screen.resize(25, 70)
+        s.child.setwinsize(25, 70)
+        s.wait_for(lambda s: s.lines()[0].startswith(notice), "the notice again")
+        s.send("\x1b")
+        self.assertEqual(s.finish(), (0, None))
+
+    def test_resize_in_play_draws_the_screen_again(self):
+        s = self.start_game()
+        s.screen.reset()
+        s.child.setwinsize(25, 80)  # same size: still a SIGWINCH
+        s.child.kill(signal.SIGWINCH)
+        s.wait_for(lambda s: s.lines()[20].startswith("#" * 45) and
+                   s.lines()[2][50:62] == "Rezulto    0", "the whole play screen again")
+        self.assertFalse(menu_shown(s))
+        s.wait_for(menu_shown, "the menu", poke=lambda: s.send("\x1b"))
+
+
+if __name__ == "__main__":
+    LFLINUX = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
