@@ -184,12 +184,12 @@ void TForm2::BuildComponents() {
   MediaPlayer1->setFocusPolicy(Qt::NoFocus);
   for (QWidget* child : MediaPlayer1->findChildren<QWidget*>()) child->setFocusPolicy(Qt::NoFocus);
   connect(MediaPlayer1, &TMediaPlayer::Notify, this,
-          [this](bool successful) { Guarded([this, successful] { MediaPlayer1Notify(successful); }); });
+          &TForm2::MediaPlayer1Notify);
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setInterval(literfal::kKomencaIntervalo);
-  connect(Timer1, &QTimer::timeout, this, [this] { Guarded([this] { Timer1Timer(); }); });
+  connect(Timer1, &QTimer::timeout, this, &TForm2::Timer1Timer);
 
   connect(qApp, &QGuiApplication::focusWindowChanged, this, &TForm2::FocusWindowChanged);
 
@@ -208,10 +208,10 @@ void TForm2::BuildMenu() {
   Rezultoj1->setObjectName(QStringLiteral("Rezultoj1"));
   Informoj1->setObjectName(QStringLiteral("Informoj1"));
   Fino1->setObjectName(QStringLiteral("Fino1"));
-  connect(NovaLudo2, &QAction::triggered, this, [this] { Guarded([this] { NovaLudo2Click(); }); });
-  connect(Rezultoj1, &QAction::triggered, this, [this] { Guarded([this] { Rezultoj1Click(); }); });
-  connect(Informoj1, &QAction::triggered, this, [this] { Guarded([this] { Informoj1Click(); }); });
-  connect(Fino1, &QAction::triggered, this, [this] { Guarded([this] { Fino1Click(); }); });
+  connect(NovaLudo2, &QAction::triggered, this, &TForm2::NovaLudo2Click);
+  connect(Rezultoj1, &QAction::triggered, this, &TForm2::Rezultoj1Click);
+  connect(Informoj1, &QAction::triggered, this, &TForm2::Informoj1Click);
+  connect(Fino1, &QAction::triggered, this, &TForm2::Fino1Click);
   // The client area keeps the old window's client size below the menu bar.
   resize(kKlientLargho, kKlientAlto + menuBar()->sizeHint().height());
 }
@@ -284,11 +284,13 @@ void TForm2::ShowCell(int row, int col) {
 
 void TForm2::RedrawBoard() { Klientejo->repaint(); }
 
-void TForm2::Timer1Timer() { ludo.ONTIMER(); }
+void TForm2::Timer1Timer() {
+  Guarded([this] { ludo.ONTIMER(); });
+}
 
 void TForm2::FormKeyDown(int key) {
   const literfal::Komando komando = KomandoFor(key);
-  if (komando != literfal::Komando::Nenio) ludo.ONKEYDOWN(komando);
+  if (komando != literfal::Komando::Nenio) Guarded([this, komando] { ludo.ONKEYDOWN(komando); });
 }
 
 void TForm2::keyPressEvent(QKeyEvent* event) {
@@ -298,7 +300,7 @@ void TForm2::keyPressEvent(QKeyEvent* event) {
     return;
   }
   event->accept();
-  Guarded([this, key] { FormKeyDown(key); });
+  FormKeyDown(key);
 }
 
 // Algorithms 5: the accent line first, then the base line 6 pixels lower, which covers
@@ -366,7 +368,9 @@ void TForm2::MediaPlayer1Notify(bool successful) {
   }
 }
 
-void TForm2::NovaLudo2Click() { FormActivate(); }
+void TForm2::NovaLudo2Click() {
+  Guarded([this] { FormActivate(); });
+}
 
 void TForm2::Rezultoj1Click() {
   if (REZULTOJ == nullptr) return;
@@ -376,10 +380,12 @@ void TForm2::Rezultoj1Click() {
 }
 
 void TForm2::Informoj1Click() {
-  const bool wasOn = Timer1->isActive();
-  Timer1->stop();
-  if (Informoj != nullptr) Informoj->exec();
-  if (wasOn) Timer1->start();
+  Guarded([this] {
+    const bool wasOn = Timer1->isActive();
+    Timer1->stop();
+    if (Informoj != nullptr) Informoj->exec();
+    if (wasOn) Timer1->start();
+  });
 }
 
 void TForm2::Fino1Click() { QApplication::quit(); }

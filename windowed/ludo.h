@@ -85,7 +85,7 @@ class TForm2 : public QMainWindow, public literfal::Vidilo {
 
   literfal::Ludo ludo;
 
-  // The handlers.
+  // The handlers. Those that events call show an error in an error box and return.
   void FormCreate();
   void FormActivate();
   void FormDeactivate();
@@ -121,7 +121,8 @@ class TForm2 : public QMainWindow, public literfal::Vidilo {
   void BuildComponents();
   void BuildMenu();
   void DrawCell(QPainter& painter, int row, int col);
-  // Runs a handler, showing any error in an error box: an event handler goes on.
+  // Runs a handler's work, showing any error in an error box: Qt must not see it, and
+  // the program goes on.
   void Guarded(const std::function<void()>& handler);
 
   // Follows the program's focused window: the game stops when the focus goes from the

@@ -1,0 +1,524 @@
+// The game window, the results window and the information window, driven as real
+// widgets on the offscreen platform.
+#include <QApplication>
+#include <QDir>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPaintEvent>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+#include "Info.h"
+#include "fixtures.h"
+#include "ludo.h"
+#include "mediaplayer.h"
+#include "plejbonaj.h"
+
+namespace {
+
+const QRgb kYellow = qRgb(255, 255, 0);
+const QRgb kNavy = qRgb(0, 0, 128);
+
+// Records the rectangles of the paint events of a widget.
+class PaintRecorder : public QObject {
+ public:
+  explicit PaintRecorder(QWidget* widget) { widget->installEventFilter(this); }
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() == QEvent::Paint) rects.push_back(static_cast<QPaintEvent*>(event)->rect());
+    return false;
+  }
+  std::vector<QRect> rects;
+};
+
+// Handles the modal windows that open next, one handler each, in order.
+class ModalDriver : public QObject {
+ public:
+  using Handler = std::function<void(QWidget*)>;
+  void Expect(Handler handler) {
+    handlers_.push_back(std::move(handler));
+    if (!timer_.isActive()) {
+      connect(&timer_, &QTimer::timeout, this, &ModalDriver::Poll, Qt::UniqueConnection);
+      timer_.start(0);
+    }
+  }
+  int handled = 0;
+  bool Done() const { return handlers_.empty(); }
+
+ private:
+  void Poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || modal == last_ || handlers_.empty()) return;
+    last_ = modal;
+    Handler handler = std::move(handlers_.front());
+    handlers_.pop_front();
+    ++handled;
+    handler(modal);
+    if (handlers_.empty()) timer_.stop();
+  }
+  std::deque<Handler> handlers_;
+  QTimer timer_;
+  QPointer<QWidget> last_;
+};
+
+// Types text into a widget key by key, for letters outside Latin-1 too.
+void TypeText(QWidget* widget, const QString& text) {
+  for (QChar ch : text) {
+    QTest::sendKeyEvent(QTest::KeyAction::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+  }
+}
+
+}  // namespace
+
+class TestLudo : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<QTemporaryDir> dir_;
+  literfal::Vortaro vortaro_ = literfal::Vortaro::FromWords({"A_TO", "[IPO", "KATO", "DOMO", "ARO"});
+  QueuedLetters letters_;
+  std::unique_ptr<TForm2> form_;
+  std::unique_ptr<TInformoj> informoj_;
+  std::unique_ptr<TREZULTOJ> rezultoj_;
+  int beeps_ = 0;
+
+  QString Path(const char* name) const { return dir_->filePath(QString::fromLatin1(name)); }
+  literfal::Stato& S() { return form_->ludo.stato; }
+
+  // The three windows as start-up makes them, with the game window shown and focused
+  // and its timer stopped, so that each test runs the ticks itself.
+  void Start(bool stopTimer = true) {
+    form_ = std::make_unique<TForm2>(vortaro_, letters_, Path("muziko.mid"));
+    informoj_ = std::make_unique<TInformoj>();
+    rezultoj_ = std::make_unique<TREZULTOJ>(Path("LITERFAL.REZ").toStdString());
+    form_->Informoj = informoj_.get();
+    form_->REZULTOJ = rezultoj_.get();
+    form_->Beep = [this] { ++beeps_; };
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    if (stopTimer) form_->Timer1->stop();
+  }
+
+  QImage Grab() { return form_->Klientejo->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+  // True when the grabbed cell shows exactly the given picture.
+  bool CellShows(const QImage& grab, int row, int col, const QImage& picture) {
+    return grab.copy(form_->CellRect(row, col)) == picture.convertToFormat(QImage::Format_RGB32);
+  }
+
+  void Ticks(int count) {
+    for (int i = 0; i < count; ++i) form_->Timer1Timer();
+  }
+
+  void PutRow(int row, int col, const char* letters) {
+    for (int i = 0; letters[i] != '\0'; ++i) S().Cell(row, col + i) = static_cast<std::uint8_t>(letters[i]);
+  }
+
+ private slots:
+  void initTestCase() { TMediaPlayer::UseManualClock(true); }  // silent, moved by the test
+
+  void init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    WriteFile(Path("muziko.mid"), MidiFile({60, 64, 67, 72}));
+    letters_.queue.clear();
+    beeps_ = 0;
+  }
+
+  void cleanup() {
+    form_.reset();
+    informoj_.reset();
+    rezultoj_.reset();
+  }
+
+  void startUpPicture() {
+    Start();
+    QCOMPARE(form_->windowTitle(), QStringLiteral("L I T E R F A L"));
+    QCOMPARE(form_->Klientejo->size(), QSize(536, 414));
+    QCOMPARE(form_->ListBox1->geometry(), QRect(368, 168, 121, 104));
+    QCOMPARE(form_->MediaPlayer1->geometry(), QRect(400, 368, 57, 30));
+    QCOMPARE(form_->Label1->text(), QStringLiteral("Muziko"));
+    QCOMPARE(form_->Score->pos(), QPoint(376, 88));
+    QCOMPARE(form_->Score->text(), QStringLiteral("0"));
+    QCOMPARE(form_->ListBox1->count(), 0);
+    QCOMPARE(form_->Timer1->interval(), 500);
+
+    const QImage grab = Grab();
+    for (int row = 0; row < 9; ++row) {
+      for (int col = 0; col < 9; ++col) {
+        const QRect cell(72 + 32 * col, 45 * row, 32, 45);
+        QCOMPARE(grab.pixel(cell.topLeft()), kYellow);
+        QCOMPARE(grab.pixel(cell.bottomRight()), kYellow);
+      }
+    }
+    QCOMPARE(grab.pixel(71, 0), kNavy);
+    QCOMPARE(grab.pixel(360, 0), kNavy);
+    QCOMPARE(grab.pixel(72, 405), kNavy);
+  }
+
+  void menuHasItsFourCommands() {
+    Start();
+    QCOMPARE(form_->NovaLudo1->title(), QStringLiteral("&Elektu!"));
+    QStringList captions;
+    for (QAction* action : form_->NovaLudo1->actions()) captions << action->text();
+    QCOMPARE(captions, QStringList({"&Nova Ludo", "&Rezultoj", "&Informoj", "&Fino"}));
+  }
+
+  void firstLetterEntersAtTheSecondTick() {
+    Start();
+    letters_.queue = {'D'};
+    Ticks(1);
+    QCOMPARE(S().Y, -1);
+    QVERIFY(CellShows(Grab(), 0, 5, form_->PictureFor(' ')));
+    Ticks(1);
+    QCOMPARE(S().Cell(0, 5), 'D');
+    QVERIFY(CellShows(Grab(), 0, 5, form_->PictureFor('D')));
+    QVERIFY(form_->PictureFor('D') != form_->PictureFor(' '));
+  }
+
+  void aTickDrawsOnlyItsCellsAtOnce() {
+    Start();
+    Ticks(2);
+    PaintRecorder recorder(form_->Klientejo);
+    form_->Timer1Timer();  // row 0 to row 1
+    QCOMPARE(recorder.rects, (std::vector<QRect>{form_->CellRect(0, 5), form_->CellRect(1, 5)}));
+  }
+
+  void arrowKeysMoveTradeAndDrop() {
+    Start();
+    letters_.queue = {'D', 'M'};
+    QWindow* window = form_->windowHandle();
+    Ticks(1);
+    QTest::keyClick(window, Qt::Key_Left);  // no letter on the board yet
+    QCOMPARE(S().X, 5);
+    Ticks(2);  // row 1
+    QTest::keyClick(window, Qt::Key_Left);
+    QCOMPARE(S().X, 4);
+    QCOMPARE(S().Cell(1, 5), ' ');
+    QCOMPARE(S().Cell(1, 4), 'D');
+    QTest::keyClick(window, Qt::Key_Right);
+    QTest::keyClick(window, Qt::Key_Right);
+    QCOMPARE(S().X, 6);
+    QTest::keyClick(window, Qt::Key_Up);
+    QCOMPARE(S().Cell(1, 6), 'M');
+    QVERIFY(CellShows(Grab(), 1, 6, form_->PictureFor('M')));
+    PaintRecorder recorder(form_->Klientejo);
+    QTest::keyClick(window, Qt::Key_Space);
+    QCOMPARE(S().Y, 8);
+    QCOMPARE(S().Cell(8, 6), 'M');
+    QCOMPARE(recorder.rects.size(), std::size_t{14});  // every step of the drop, both cells
+    const QImage grab = Grab();
+    QVERIFY(CellShows(grab, 8, 6, form_->PictureFor('M')));
+    QVERIFY(CellShows(grab, 1, 6, form_->PictureFor(' ')));
+
+    Ticks(3);  // the next letter, on row 0 and then row 1
+    QTest::keyClick(window, Qt::Key_Down);
+    QCOMPARE(S().Y, 8);
+    QCOMPARE(S().Cell(8, 5), 'K');
+    QTest::keyClick(window, Qt::Key_A);  // no command
+    QCOMPARE(S().Cell(8, 5), 'K');
+  }
+
+  void cascadeIsListedWordByWordWithItsMarks() {
+    Start();
+    PutRow(8, 0, "A_TO");
+    PutRow(7, 0, "[IP");
+    S().Cell(6, 3) = 'O';
+    PaintRecorder recorder(form_->Klientejo);
+    Ticks(1);
+    QCOMPARE(form_->ListBox1->count(), 2);
+    QCOMPARE(form_->ListBox1->item(0)->text(), QStringLiteral("A_TO 16"));
+    QCOMPARE(form_->ListBox1->item(1)->text(), QStringLiteral("[IPO 16"));
+    QCOMPARE(form_->Score->text(), QStringLiteral("32"));
+    QCOMPARE(form_->Timer1->interval(), 450);
+    const QRect whole = form_->Klientejo->rect();
+    QCOMPARE(std::count(recorder.rects.begin(), recorder.rects.end(), whole), 2);  // once per word
+    QVERIFY(CellShows(Grab(), 8, 0, form_->PictureFor(' ')));
+
+    // The marks stand in the 6 rows above their letters: "~" over the U of A_TO, "^"
+    // over the S of [IPO, nothing over the plain letters.
+    QImage list = form_->ListBox1->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int advance = QFontMetrics(form_->ListBox1->font()).horizontalAdvance(QLatin1Char('M'));
+    auto inkAbove = [&](int item, int position) {
+      const QRect rect = form_->ListBox1->visualItemRect(form_->ListBox1->item(item));
+      for (int y = rect.top(); y < rect.top() + 6; ++y) {
+        for (int x = rect.left() + advance * position; x < rect.left() + advance * (position + 1); ++x) {
+          if (qGray(list.pixel(x, y)) < 160) return true;
+        }
+      }
+      return false;
+    };
+    QVERIFY(!inkAbove(0, 0));
+    QVERIFY(inkAbove(0, 1));
+    QVERIFY(!inkAbove(0, 2));
+    QVERIFY(inkAbove(1, 0));
+    QVERIFY(!inkAbove(1, 1));
+  }
+
+  void listKeepsTheLastFourWords() {
+    Start();
+    for (int i = 1; i <= 5; ++i) form_->WordFound("KATO", i);
+    QCOMPARE(form_->ListBox1->count(), 4);
+    QCOMPARE(form_->ListBox1->item(0)->text(), QStringLiteral("KATO 2"));
+    QCOMPARE(form_->ListBox1->item(3)->text(), QStringLiteral("KATO 5"));
+  }
+
+  void beepOnlyWhileTheMusicPlays() {
+    Start();
+    form_->WordFound("KATO", 8);
+    QCOMPARE(beeps_, 0);
+    form_->MediaPlayer1->Play();
+    QVERIFY(form_->MediaPlayer1->IsPlaying());
+    form_->WordFound("DOMO", 8);
+    QCOMPARE(beeps_, 1);
+    form_->MediaPlayer1->Pause();
+    form_->WordFound("ARO", 8);
+    QCOMPARE(beeps_, 1);
+  }
+
+  void newGameMidGameKeepsTheInterval() {
+    Start(false);
+    form_->Timer1->stop();
+    Ticks(4);
+    form_->WordFound("KATO", 16);
+    form_->IntervalChanged(5000);
+    form_->Timer1->setTimerType(Qt::PreciseTimer);
+    form_->Timer1->start();
+    QTest::qWait(100);
+    const int remaining = form_->Timer1->remainingTime();
+    form_->NovaLudo2->trigger();
+    QVERIFY(form_->Timer1->isActive());
+    QCOMPARE(form_->Timer1->interval(), 5000);
+    QVERIFY(form_->Timer1->remainingTime() <= remaining);  // the running countdown goes on
+    QCOMPARE(form_->ListBox1->count(), 0);
+    QCOMPARE(form_->Score->text(), QStringLiteral("0"));
+    QCOMPARE(S().Y, -1);
+    const QImage grab = Grab();
+    for (int row = 0; row < 9; ++row) QVERIFY(CellShows(grab, row, 5, form_->PictureFor(' ')));
+  }
+
+  void informojPausesAndResumesTheSameGame() {
+    Start(false);
+    form_->Timer1->stop();
+    letters_.queue = {'D'};
+    Ticks(3);
+    form_->Timer1->start();
+    const literfal::Stato before = S();
+    bool timerWasOff = false;
+    QWidget* shown = nullptr;
+    ModalDriver driver;
+    driver.Expect([&](QWidget* modal) {
+      timerWasOff = !form_->Timer1->isActive();
+      shown = modal;
+      informoj_->reject();
+    });
+    form_->Informoj1->trigger();
+    QCOMPARE(shown, informoj_.get());
+    QVERIFY(timerWasOff);
+    QCOMPARE(informoj_->Memo1->toPlainText().split('\n'), TInformoj::Reguloj());
+    QVERIFY(!informoj_->Memo1->isEnabled());
+    QVERIFY(form_->Timer1->isActive());
+    QVERIFY(S().KRUCVORTO == before.KRUCVORTO);
+    QCOMPARE(S().Y, before.Y);
+    QCOMPARE(S().LET, before.LET);
+  }
+
+  void rezultojAndBackStartsANewGameWithoutOfferingTheScore() {
+    Start(false);
+    form_->Timer1->stop();
+    Ticks(3);
+    S().REZULTO = 4500;
+    form_->Timer1->start();
+    form_->Rezultoj1->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(rezultoj_.get()));
+    QVERIFY(!form_->Timer1->isActive());
+    const QStringList lines = rezultoj_->Memo1->toPlainText().split('\n');
+    QCOMPARE(lines.size(), 5);
+    QCOMPARE(lines[0], QStringLiteral("  5000 Profesoro Arbaro"));
+    QCOMPARE(lines[4], QStringLiteral("  1000 Maro Kvietan"));
+
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    QVERIFY(form_->Timer1->isActive());
+    QCOMPARE(S().REZULTO, 0);
+    QCOMPARE(S().Y, -1);
+    QCOMPARE(S().Cell(3, 5), ' ');
+    QVERIFY(!QFile::exists(Path("LITERFAL.REZ")));
+  }
+
+  void modalBoxesDoNotStartANewGame() {
+    Start(false);
+    ModalDriver driver;
+    driver.Expect([](QWidget* modal) { static_cast<QDialog*>(modal)->accept(); });
+    form_->Timer1->stop();
+    Ticks(3);
+    QMessageBox::information(form_.get(), "literfal", "x");
+    QTest::qWait(50);
+    QCOMPARE(S().Cell(1, 5), 'K');
+    QCOMPARE(S().REZULTO, 0);
+  }
+
+  void gameOverAsksForTheNameAndSavesTheTable() {
+    Start();
+    form_->MediaPlayer1->Play();
+    S().Cell(0, 5) = 'K';
+    S().Cell(1, 5) = 'K';
+    S().REZULTO = 2500;
+    QString boxText;
+    QString caption, prompt;
+    bool stoppedBeforeTheBox = false;
+    ModalDriver driver;
+    driver.Expect([&](QWidget* modal) {
+      stoppedBeforeTheBox = !form_->Timer1->isActive() && !form_->MediaPlayer1->IsPlaying();
+      boxText = static_cast<QMessageBox*>(modal)->text();
+      static_cast<QMessageBox*>(modal)->accept();
+    });
+    driver.Expect([&](QWidget* modal) {
+      auto* dialog = static_cast<QInputDialog*>(modal);
+      caption = dialog->windowTitle();
+      prompt = dialog->labelText();
+      TypeText(dialog->findChild<QLineEdit*>(), QStringLiteral("Ĉiu Ŝanĝo"));
+      dialog->accept();
+    });
+    form_->Timer1->start();
+    Ticks(1);
+    QCOMPARE(driver.handled, 2);
+    QVERIFY(stoppedBeforeTheBox);
+    QCOMPARE(boxText, QStringLiteral("La ludo estas finita"));
+    QCOMPARE(caption, QStringLiteral("Nomo"));
+    QCOMPARE(prompt, QStringLiteral("Vian nomon, mi petas"));
+    QVERIFY(!form_->Timer1->isActive());
+
+    const QByteArray expected = ResultEntry("Profesoro Arbaro", 5000) + ResultEntry("Kapitano Stelaro", 4000) +
+                                ResultEntry("Ana Florbeda", 3000) + ResultEntry("\xC4\x88iu \xC5\x9C" "an\xC4\x9Do", 2500) +
+                                ResultEntry("Lino Parvo", 2000);
+    QCOMPARE(ReadFile(Path("LITERFAL.REZ")), expected);
+    QCOMPARE(rezultoj_->Memo1->toPlainText().split('\n').at(3), QStringLiteral("  2500 Ĉiu Ŝanĝo"));
+
+    // The final board stays and keys do nothing.
+    const auto board = S().KRUCVORTO;
+    QTest::keyClick(form_->windowHandle(), Qt::Key_Left);
+    QVERIFY(S().KRUCVORTO == board);
+  }
+
+  void cancelEntersAnEmptyName() {
+    Start();
+    S().Cell(0, 5) = 'K';
+    S().REZULTO = 1000;
+    ModalDriver driver;
+    driver.Expect([](QWidget* modal) { static_cast<QMessageBox*>(modal)->accept(); });
+    driver.Expect([](QWidget* modal) {
+      TypeText(modal->findChild<QLineEdit*>(), QStringLiteral("Ana"));
+      static_cast<QDialog*>(modal)->reject();
+    });
+    Ticks(1);
+    QCOMPARE(driver.handled, 2);
+    // Equal to place 5: asked for, the table unchanged and written again.
+    const QByteArray defaults = ResultEntry("Profesoro Arbaro", 5000) + ResultEntry("Kapitano Stelaro", 4000) +
+                                ResultEntry("Ana Florbeda", 3000) + ResultEntry("Lino Parvo", 2000) +
+                                ResultEntry("Maro Kvietan", 1000);
+    QCOMPARE(ReadFile(Path("LITERFAL.REZ")), defaults);
+
+    form_->NovaLudo2->trigger();
+    S().Cell(0, 5) = 'K';
+    S().REZULTO = 1001;
+    driver.Expect([](QWidget* modal) { static_cast<QMessageBox*>(modal)->accept(); });
+    driver.Expect([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
+    Ticks(1);
+    const QByteArray fifth = ReadFile(Path("LITERFAL.REZ")).mid(4 * 56, 56);
+    QCOMPARE(fifth.at(0), '\0');  // the name's length; the bytes after it carry no meaning
+    QCOMPARE(fifth.mid(52), ResultEntry("", 1001).mid(52));
+  }
+
+  void aFailedSaveIsShownAndTheGameGoesOn() {
+    Start();
+    rezultoj_ = std::make_unique<TREZULTOJ>(Path("no-such-folder/LITERFAL.REZ").toStdString());
+    form_->REZULTOJ = rezultoj_.get();
+    S().Cell(0, 5) = 'K';
+    S().REZULTO = 3000;
+    QString error;
+    ModalDriver driver;
+    driver.Expect([](QWidget* modal) { static_cast<QMessageBox*>(modal)->accept(); });
+    driver.Expect([](QWidget* modal) { static_cast<QDialog*>(modal)->accept(); });
+    driver.Expect([&](QWidget* modal) {
+      error = static_cast<QMessageBox*>(modal)->text();
+      static_cast<QMessageBox*>(modal)->accept();
+    });
+    Ticks(1);
+    QCOMPARE(driver.handled, 3);
+    QVERIFY2(error.startsWith("IO-Error "), qPrintable(error));
+    QCOMPARE(rezultoj_->PLEJ.Score(3), 3000);  // the table keeps the new entry
+  }
+
+  void resultsMemoSettings() {
+    Start();
+    QCOMPARE(rezultoj_->windowTitle(), QStringLiteral("REZULTOJ"));
+    QCOMPARE(rezultoj_->Memo1->toPlainText(), QString());  // one empty line until filled
+    QVERIFY(!rezultoj_->Memo1->isEnabled());
+    QCOMPARE(rezultoj_->Memo1->font().pixelSize(), 16);
+    QVERIFY(QFontInfo(rezultoj_->Memo1->font()).fixedPitch());
+    QCOMPARE(rezultoj_->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(rezultoj_->size(), QSize(297, 160));
+    rezultoj_->show();
+    QCOMPARE(rezultoj_->Memo1->geometry(), rezultoj_->rect());
+    rezultoj_->resize(400, 200);
+    QTRY_COMPARE(rezultoj_->Memo1->size(), QSize(400, 200));
+  }
+
+  void musicPlaysPausesEndsAndLoops() {
+    Start();
+    TMediaPlayer* player = form_->MediaPlayer1;
+    QVERIFY(!player->IsPlaying());  // nothing sounds until Play
+    QVERIFY(player->PlayButton()->isEnabled());
+    QVERIFY(!player->PauseButton()->isEnabled());
+    QCOMPARE(player->PlayButton()->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(player->PauseButton()->focusPolicy(), Qt::NoFocus);
+
+    player->PlayButton()->click();
+    QVERIFY(player->IsPlaying());
+    QVERIFY(!player->PlayButton()->isEnabled());
+    QVERIFY(player->PauseButton()->isEnabled());
+    player->Advance(0.5);
+    player->PauseButton()->click();
+    QVERIFY(!player->IsPlaying());
+    QVERIFY(player->PlayButton()->isEnabled());
+    const int paused = player->Position();
+    QVERIFY(paused > 0);
+    player->PlayButton()->click();
+    QVERIFY(player->Position() >= paused);  // plays on from where it was
+
+    // The piece (2 s) ends: MediaPlayer1Notify rewinds and plays it again, and the buttons
+    // stay as the end left them.
+    QSignalSpy notifications(player, &TMediaPlayer::Notify);
+    auto ends = [&] {
+      return std::count_if(notifications.begin(), notifications.end(),
+                           [](const QList<QVariant>& arguments) { return arguments.at(0).toBool(); });
+    };
+    for (int round = 1; round <= 2; ++round) {
+      player->Advance(3.0);
+      QTRY_COMPARE(ends(), round);
+      QVERIFY(player->IsPlaying());
+      QVERIFY(player->PlayButton()->isEnabled());
+      QVERIFY(!player->PauseButton()->isEnabled());
+      player->Advance(0.25);
+      QVERIFY(player->IsPlaying());
+      QVERIFY2(player->Position() < paused, qPrintable(QString::number(player->Position())));
+    }
+
+    // Game over stops the loop.
+    S().Cell(0, 5) = 'K';
+    ModalDriver driver;
+    driver.Expect([](QWidget* modal) { static_cast<QMessageBox*>(modal)->accept(); });
+    Ticks(1);
+    QVERIFY(!player->IsPlaying());
+    QVERIFY(player->PlayButton()->isEnabled());
+  }
+};
+
+QTEST_MAIN(TestLudo)
+#include "tst_ludo.moc"

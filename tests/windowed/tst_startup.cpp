@@ -1,0 +1,97 @@
+// Each start-up failure of the real program, run as a child process in a folder of its
+// own: the message it shows and its exit status. LITERFAL_TEST_CLOSE_BOXES makes the
+// program write each message box to its standard error and close it.
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "fixtures.h"
+
+namespace {
+
+enum Rez { kNoRez, kEmptyRez, kShortRez, kGoodRez };
+
+struct Folder {
+  bool vortoj = true;
+  qsizetype vortojBytes = literfal::kVortaroBajtoj;
+  QByteArray muziko = MidiFile({60, 62, 64});
+  bool hasMuziko = true;
+  Rez rez = kNoRez;
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Folder)
+
+class TestStartup : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void failures_data() {
+    QTest::addColumn<Folder>("folder");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+
+    Folder noWords;
+    noWords.vortoj = false;
+    noWords.hasMuziko = false;  // the word list comes first
+    noWords.rez = kEmptyRez;
+    QTest::newRow("no VORTOJ.BIN") << noWords << 1 << "Erraro en legado VORTOJ.BIN";
+
+    Folder shortWords;
+    shortWords.vortojBytes = literfal::kVortaroBajtoj - 1;
+    QTest::newRow("VORTOJ.BIN one byte short") << shortWords << 1 << "Erraro en legado VORTOJ.BIN";
+
+    Folder noMusic;
+    noMusic.hasMuziko = false;
+    noMusic.rez = kEmptyRez;  // the music comes before the results file
+    QTest::newRow("no muziko.mid") << noMusic << 1 << "muziko.mid";
+
+    Folder notMidi;
+    notMidi.muziko = QByteArray("This is no MIDI file at all.\n");
+    QTest::newRow("muziko.mid not MIDI") << notMidi << 1 << "muziko.mid";
+
+    Folder emptyRez;
+    emptyRez.rez = kEmptyRez;
+    QTest::newRow("empty LITERFAL.REZ") << emptyRez << 0 << "LITERFAL.REZ estas malbona";
+
+    Folder shortRez;
+    shortRez.rez = kShortRez;
+    QTest::newRow("LITERFAL.REZ of 279 bytes") << shortRez << 0 << "LITERFAL.REZ estas malbona";
+  }
+
+  void failures() {
+    QFETCH(Folder, folder);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const literfal::Vortaro vortaro = literfal::Vortaro::FromWords({"KATO", "DOMO"});
+    if (folder.vortoj) WriteFile(dir.filePath("VORTOJ.BIN"), WordListBytes(vortaro).left(folder.vortojBytes));
+    if (folder.hasMuziko) WriteFile(dir.filePath("muziko.mid"), folder.muziko);
+    QByteArray rez;
+    if (folder.rez == kShortRez) rez = QByteArray(279, 'x');
+    if (folder.rez != kNoRez) WriteFile(dir.filePath("LITERFAL.REZ"), rez);
+
+    QProcess program;
+    program.setWorkingDirectory(dir.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LITERFAL_TEST_CLOSE_BOXES", "1");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(LITERFAL_PROGRAM), {});
+    QVERIFY(program.waitForFinished(30000));
+    const QString errors = QString::fromUtf8(program.readAllStandardError());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), status);
+    const QStringList boxes = errors.split('\n').filter(QRegularExpression("^box: "));
+    QVERIFY2(boxes.size() == 1, qPrintable(errors));
+    QVERIFY2(boxes[0].contains(message), qPrintable(errors));
+    QCOMPARE(ReadFile(dir.filePath("LITERFAL.REZ")), rez);  // nothing written
+  }
+};
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"
