@@ -81,6 +81,12 @@ long long MonotonicMs() {
   return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
+// The terminal hung up: a write then fails with EIO, and that is a hangup, not a fault.
+bool TerminalGone() {
+  pollfd in{STDIN_FILENO, POLLIN, 0};
+  return poll(&in, 1, 0) > 0 && (in.revents & POLLHUP);
+}
+
 void DrainPipe() {
   char buffer[64];
   while (read(g_tubo[0], buffer, sizeof buffer) > 0) {
@@ -138,7 +144,7 @@ void Terminalo::ApplyMode() {
     mode.c_iflag &= ~(INLCR | IGNCR);
   }
   while (tcsetattr(STDIN_FILENO, TCSADRAIN, &mode) != 0) {
-    if (errno != EINTR) throw IoError::FromErrno(errno, IoDirekto::Skribi, kEnigo);
+    if (errno != EINTR) Fail(errno, IoDirekto::Skribi, kEnigo);
   }
 }
 
@@ -151,6 +157,14 @@ void Terminalo::EndBySignal(int signo) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(signo);
   _exit(128 + signo);  // the signal was ignored after all
+}
+
+void Terminalo::Fail(int error, IoDirekto direkto, const char* file) {
+  // A terminal that went away (a hangup, the window closed) makes its operations fail
+  // with EIO: that ends the program like the hangup it is, not as a fault.
+  if (g_finigho) EndBySignal(g_finigho);
+  if (TerminalGone()) EndBySignal(SIGHUP);
+  throw IoError::FromErrno(error, direkto, file);
 }
 
 void Terminalo::HandleSignals() {
@@ -208,8 +222,7 @@ void Terminalo::Flush() {
       continue;
     }
     eligo_.clear();
-    if (g_finigho) EndBySignal(g_finigho);
-    throw IoError::FromErrno(n < 0 ? error : EIO, IoDirekto::Skribi, kEligo);
+    Fail(n < 0 ? error : EIO, IoDirekto::Skribi, kEligo);
   }
   eligo_.clear();
 }
@@ -227,7 +240,7 @@ void Terminalo::ReadAvailable(bool hangup) {
   }
   // End of input or a terminal that went away: the same as a hangup.
   if (n == 0 || errno == EIO || hangup) EndBySignal(SIGHUP);
-  throw IoError::FromErrno(errno, IoDirekto::Legi, kEnigo);
+  Fail(errno, IoDirekto::Legi, kEnigo);
 }
 
 void Terminalo::Pump(int timeoutMs) {
@@ -241,7 +254,7 @@ void Terminalo::Pump(int timeoutMs) {
   }
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_tubo[0], POLLIN, 0}};
   const int ready = poll(fds, 2, timeoutMs);
-  if (ready < 0 && errno != EINTR) throw IoError::FromErrno(errno, IoDirekto::Legi, kEnigo);
+  if (ready < 0 && errno != EINTR) Fail(errno, IoDirekto::Legi, kEnigo);
   if (ready > 0 && (fds[1].revents & POLLIN)) DrainPipe();
   HandleSignals();
   if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
@@ -298,7 +311,7 @@ std::string Terminalo::ReadLine(const std::function<void()>& prompt) {
     const int ready = poll(fds, 2, -1);
     if (ready < 0) {
       if (errno == EINTR) continue;
-      throw IoError::FromErrno(errno, IoDirekto::Legi, kEnigo);
+      Fail(errno, IoDirekto::Legi, kEnigo);
     }
     if (fds[1].revents & POLLIN) DrainPipe();
     HandleSignals();
@@ -311,7 +324,7 @@ std::string Terminalo::ReadLine(const std::function<void()>& prompt) {
       continue;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n < 0 && errno != EIO) throw IoError::FromErrno(errno, IoDirekto::Legi, kEnigo);
+    if (n < 0 && errno != EIO) Fail(errno, IoDirekto::Legi, kEnigo);
     if (n < 0 || (fds[0].revents & POLLHUP)) EndBySignal(SIGHUP);
     break;  // Ctrl-D on an empty line ends the name too
   }

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "ekran.h"
+#include "ioerror.h"
 #include "klavoj.h"
 
 namespace literfal {
@@ -63,6 +64,7 @@ class Terminalo final : public Eligo {
   void HandleSignals();
   void ReadAvailable(bool hangup);
   [[noreturn]] void EndBySignal(int signo);
+  [[noreturn]] void Fail(int error, IoDirekto direkto, const char* file);
 
   Modo modo_ = Modo::Klavoj;
   KlavDekodilo dekodilo_;

@@ -161,9 +161,12 @@ class Sesio:
         return self.child.exitstatus, self.child.signalstatus
 
     def close(self):
-        if self.child.isalive():
-            self.child.kill(signal.SIGKILL)
-        self.child.close(force=True)
+        try:
+            if self.child.isalive():
+                self.child.kill(signal.SIGKILL)
+            self.child.close(force=True)
+        except (OSError, pexpect.ExceptionPexpect):
+            pass  # already reaped by the test
 
 
 def menu_shown(s):
@@ -322,15 +325,20 @@ class Ludo(Folder):
         self.assertEqual(self.read("LITERFAL.REZ"), table)
         self.assertEqual(os.stat(self.path("LITERFAL.REZ")).st_mtime_ns, before)
 
+    def play_to_the_prompt(self, s):
+        s.wait_for(lambda s: s.lines()[0].startswith("Via nomo?"), "the name prompt",
+                   timeout=120, poke=lambda: s.send(" "))
+        # Spaces typed while the prompt came up are wiped with the terminal's own line kill.
+        s.send("\x15")
+
     def test_game_over_asks_the_name_and_writes_the_file(self):
         # A short file: places 3 to 5 read as empty names with score 0, so the game's
         # score 0 (no words in this folder) qualifies and enters at place 2.
         self.write("LITERFAL.REZ", entry(b"Ana", 50) + entry(b"Bo", -3))
         s = self.start_game()
-        s.wait_for(lambda s: s.lines()[0].startswith("Via nomo?"), "the name prompt",
-                   timeout=120, poke=lambda: s.send(" "))
-        # Spaces typed while the prompt came up are wiped with the terminal's own line kill.
-        s.send("\x15")
+        self.play_to_the_prompt(s)
+        self.assertEqual(s.lines()[0], "Via nomo?".ljust(80))
+        self.assertEqual(s.lines()[2:], [" " * 80] * 23)  # the board is gone
         name = "Ludanto Ĉiu".encode()
         s.send(name + b"\r")
         s.wait_for(menu_shown, "the menu after the name")
@@ -343,6 +351,34 @@ class Ludo(Folder):
             "    50 Ana", "     0 Ludanto Ĉiu", "    -3 Bo", "     0 ", "     0 "]])
         s.send("4")
         self.assertEqual(s.finish(), (0, None))
+
+
+    def test_results_file_that_became_read_only_ends_with_io_error_5(self):
+        table = entry(b"Ana", 50)
+        self.write("LITERFAL.REZ", table)
+        prefix = ""
+        if os.geteuid() == 0:
+            try:
+                user = pwd.getpwnam("nobody")
+            except KeyError:
+                self.skipTest("no user nobody to drop privileges to")
+            os.chown(self.path("LITERFAL.REZ"), user.pw_uid, user.pw_gid)
+            prefix = "setpriv --reuid=nobody --regid=nogroup --clear-groups "
+        s = Sesio(self.dir, command=prefix + LFLINUX + "; echo status=$?; stty -a; sleep 60")
+        self.sessions.append(s)
+        s.wait_for(menu_shown, "the menu")
+        os.chmod(self.path("LITERFAL.REZ"), 0o444)  # loaded already; the save will fail
+        s.send("1")
+        self.play_to_the_prompt(s)
+        s.send("Bertilo\r")
+        s.wait_for(lambda s: "status=" in s.raw.decode("utf-8", "replace"), "the end")
+        out = s.raw.decode("utf-8", "replace")
+        self.assertRegex(out, r"\nIO-Error 5 [^\n]*LITERFAL\.REZ[^\n]*\n")
+        self.assertIn("status=5", out)
+        s.wait_for(lambda s: " icanon " in s.raw.decode() and " echo " in s.raw.decode(),
+                   "the terminal in its own mode")
+        self.assertEqual(self.read("LITERFAL.REZ"), table)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["LITERFAL.REZ", "VORTOJ.BIN"])
 
 
 class Vortoj(Folder):
@@ -479,6 +515,27 @@ class Terminalo(Folder):
                     self.settings_after(s, 128 + signo)
                     s.close()
         self.assertFalse(os.path.exists(self.path("LITERFAL.REZ")))
+
+    def test_terminal_going_away_ends_like_a_hangup(self):
+        for hangup in ("delivered", "ignored"):
+            with self.subTest(hangup=hangup):
+                command = LFLINUX if hangup == "delivered" else "trap '' HUP; exec " + LFLINUX
+                s = Sesio(self.dir, command=command)
+                self.sessions.append(s)
+                s.wait_for(menu_shown, "the menu")
+                pid = s.child.pid
+                os.close(s.child.child_fd)  # the terminal goes away: end of input
+                end = time.monotonic() + WAIT
+                status = None
+                while time.monotonic() < end:
+                    done, status = os.waitpid(pid, os.WNOHANG)
+                    if done:
+                        break
+                    time.sleep(0.05)
+                s.child.closed = True
+                self.assertIsNotNone(status)
+                self.assertTrue(os.WIFSIGNALED(status), status)
+                self.assertEqual(os.WTERMSIG(status), signal.SIGHUP)
 
     def test_small_terminal_waits_for_a_larger_window(self):
         s = self.start(rows=24)
