@@ -174,7 +174,6 @@ QAbstractButton* MakeButton(QWidget* parent, bool play, int x, int width) {
   auto* button = new QToolButton(parent);
   button->setIcon(QIcon(Glyph(play)));
   button->setIconSize(QSize(12, 12));
-  button->setToolTip(play ? QStringLiteral("Play") : QStringLiteral("Pause"));
   button->setFocusPolicy(Qt::NoFocus);
   button->setGeometry(x, 0, width, 30);
   button->setEnabled(false);
