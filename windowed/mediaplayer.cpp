@@ -237,16 +237,12 @@ void TMediaPlayer::Open(const QString& fileName) {
 
 void TMediaPlayer::OpenDevice(const QByteArray& music) {
   m_manualClock = s_manualClock;
-  // Without sound nobody hears the quality: render at a lower rate with no effects.
+  // The manual clock is never heard: a lower rate makes its music cheaper.
   m_sampleRate = m_manualClock ? 22050 : 44100;
   m_settings = new_fluid_settings();
   if (m_settings == nullptr) throw std::runtime_error("The MIDI synthesizer could not be started.");
   fluid_settings_setstr(m_settings, "player.timing-source", "sample");
   fluid_settings_setnum(m_settings, "synth.sample-rate", m_sampleRate);
-  if (m_manualClock) {
-    fluid_settings_setint(m_settings, "synth.reverb.active", 0);
-    fluid_settings_setint(m_settings, "synth.chorus.active", 0);
-  }
   m_synth = new_fluid_synth(m_settings);
   if (m_synth == nullptr) throw std::runtime_error("The MIDI synthesizer could not be started.");
 
@@ -282,7 +278,11 @@ void TMediaPlayer::OpenDevice(const QByteArray& music) {
     throw std::runtime_error("The MIDI sequencer could not be started.");
   }
   fluid_player_set_tick_callback(m_player, &TMediaPlayer::OnTick, this);
-  if (!m_manualClock) OpenAudioOutput();
+  if (m_manualClock || !OpenAudioOutput()) {
+    // Nobody hears a silent device: spare the effects.
+    fluid_synth_reverb_on(m_synth, -1, 0);
+    fluid_synth_chorus_on(m_synth, -1, 0);
+  }
 }
 
 bool TMediaPlayer::OpenAudioOutput() {
