@@ -1,0 +1,48 @@
+#!/bin/sh
+# Builds the fuzz targets with clang, or runs one of them.
+#   fuzz.sh build BUILD_DIR
+#   fuzz.sh run BUILD_DIR TARGET [libFuzzer options...]
+# A run starts from the committed corpus (tests/fuzz/corpus/TARGET), which it never
+# changes: new inputs go to a scratch folder that is removed afterwards.
+# Exit status 77 means skipped (no clang or no libFuzzer on this machine).
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+command=$1
+build=$2
+
+case "$command" in
+  build)
+    if ! command -v clang++ >/dev/null 2>&1; then
+      echo "clang++ is missing: fuzz targets not built" >&2
+      exit 77
+    fi
+    mkdir -p "$build"
+    cmake -S "$here/targets" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_COMPILER=clang++ >"$build/configure.log" 2>&1 ||
+      { cat "$build/configure.log" >&2; exit 1; }
+    cmake --build "$build" -j"${FUZZ_JOBS:-2}"
+    ;;
+  run)
+    target=$3
+    shift 3
+    if [ ! -x "$build/$target" ]; then
+      echo "$build/$target is missing (no clang?): skipped" >&2
+      exit 77
+    fi
+    scratch=$(mktemp -d)
+    trap 'rm -rf "$scratch"' EXIT
+    mkdir "$scratch/new"
+    cd "$scratch"  # crash files land here and are printed by libFuzzer
+    "$build/$target" -artifact_prefix="$scratch/" "$@" "$scratch/new" "$here/corpus/$target" || {
+      status=$?
+      for crash in "$scratch"/crash-* "$scratch"/leak-* "$scratch"/timeout-*; do
+        [ -e "$crash" ] && { echo "input that failed ($crash), as hex:"; od -An -tx1 "$crash" | head -20; }
+      done
+      exit $status
+    }
+    ;;
+  *)
+    echo "usage: $0 build BUILD_DIR | run BUILD_DIR TARGET [options]" >&2
+    exit 2
+    ;;
+esac
