@@ -177,6 +177,12 @@ void TForm2::BuildComponents() {
   ListBox1->setItemDelegate(new ludo_detail::TListDrawer(
       ListBox1, [this](QPainter& painter, int index, const QRect& rect) { ListBox1DrawItem(painter, index, rect); }));
   ListBox1->setEnabled(false);
+  // Disabled only so that it never takes the focus: it keeps the colours of a live list.
+  QPalette listPalette = ListBox1->palette();
+  for (auto role : {QPalette::Base, QPalette::Text, QPalette::Window, QPalette::WindowText}) {
+    listPalette.setColor(QPalette::Disabled, role, listPalette.color(QPalette::Active, role));
+  }
+  ListBox1->setPalette(listPalette);
 
   MediaPlayer1 = new TMediaPlayer(Klientejo);
   MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
+#include <set>
 #include <memory>
 
 #include "Info.h"
@@ -159,6 +160,38 @@ class TestLudo : public QObject {
     QCOMPARE(grab.pixel(71, 0), kNavy);
     QCOMPARE(grab.pixel(360, 0), kNavy);
     QCOMPARE(grab.pixel(72, 405), kNavy);
+  }
+
+  void picturesComeFromTheProgramsResources() {
+    Start();
+    const QStringList names = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O",
+                               "P", "R", "S", "T", "U", "V", "Z", "SX", "GX", "CX", "HX", "UX", "JX", "PU"};
+    for (const QString& name : names) {
+      const QByteArray built = ReadFile(":/" + name);
+      QVERIFY2(!built.isEmpty(), qPrintable(name));
+      QCOMPARE(built, ReadFile(QStringLiteral(LITERFAL_PICTURES) + "/" + name + ".bmp"));
+    }
+    std::set<QByteArray> distinct;
+    for (int code = 65; code <= 96; ++code) {
+      const QImage& picture = form_->PictureFor(static_cast<std::uint8_t>(code));
+      QCOMPARE(picture.size(), QSize(32, 45));
+      for (int y = 0; y < 45; ++y) {
+        for (int x = 0; x < 32; ++x) {
+          const QRgb rgb = picture.pixel(x, y) & 0xFFFFFF;
+          QVERIFY(rgb == 0 || rgb == 0xFFFFFF);
+        }
+      }
+      if (code != 'Q' && code != 'W' && code != 'X' && code != 'Y') {
+        distinct.insert(QByteArray(reinterpret_cast<const char*>(picture.constBits()), picture.sizeInBytes()));
+      }
+    }
+    QCOMPARE(distinct.size(), std::size_t{28});
+    for (char code : {'Q', 'W', 'X', 'Y'}) QVERIFY(form_->PictureFor(code) == form_->PictureFor('A'));
+    const QImage& empty = form_->PictureFor(' ');
+    QCOMPARE(empty.size(), QSize(32, 45));
+    for (int y = 0; y < 45; ++y) {
+      for (int x = 0; x < 32; ++x) QCOMPARE(empty.pixel(x, y), kYellow);
+    }
   }
 
   void menuHasItsFourCommands() {

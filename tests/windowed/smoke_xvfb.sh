@@ -1,0 +1,116 @@
+#!/bin/bash
+# Starts the real literfal on an X server of its own (Xvfb, the xcb platform), checks the
+# board in a screenshot, moves and drops the first letter with the keyboard, checks the
+# screen again, and ends the program from its menu ("&Elektu!", "&Fino").
+#   smoke_xvfb.sh PROGRAM VORTOJ.BIN
+# Needs the Debian packages xvfb, xauth, xdotool and imagemagick.
+set -euo pipefail
+program=$(realpath "$1")
+words=$(realpath "$2")
+
+work=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cp "$words" "$work/VORTOJ.BIN"
+# Four beats of piano: a standard MIDI file of format 0.
+printf 'MThd\0\0\0\6\0\0\0\1\1\340MTrk\0\0\0\037' >"$work/muziko.mid"
+printf '\0\220\74\140\203\140\200\74\100\0\220\100\140\203\140\200\100\100' >>"$work/muziko.mid"
+printf '\0\220\103\140\203\140\200\103\100\0\377\57\0' >>"$work/muziko.mid"
+
+# A free display number.
+display=90
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$display"
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+
+(cd "$work" && QT_QPA_PLATFORM=xcb exec "$program") >"$work/literfal.log" 2>&1 &
+game_pid=$!
+
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^L I T E R F A L$' | head -n 1) ||
+  fail "no game window; $(cat "$work/literfal.log")"
+
+# Writes the window's picture to $work/shot.ppm.
+shoot() { import -window "$window" -depth 8 "ppm:$work/shot.ppm"; }
+
+# Prints "board" facts of the screenshot: the client area's top (the first row below the
+# menu bar), then for each row of column 0 and of column 5 whether the cell is all yellow.
+read_board() {
+  /usr/bin/python3 - "$work/shot.ppm" <<'EOF'
+import sys
+data = open(sys.argv[1], 'rb').read()
+fields, pos = [], 0
+while len(fields) < 4:
+    while data[pos:pos + 1].isspace(): pos += 1
+    if data[pos:pos + 1] == b'#':
+        pos = data.index(b'\n', pos); continue
+    end = pos
+    while not data[end:end + 1].isspace(): end += 1
+    fields.append(data[pos:end]); pos = end
+pos += 1
+width, height = int(fields[1]), int(fields[2])
+pixels = data[pos:]
+def pixel(x, y):
+    i = 3 * (y * width + x)
+    return tuple(pixels[i:i + 3])
+YELLOW, NAVY = (255, 255, 0), (0, 0, 128)
+top = next((y for y in range(height) if pixel(73, y) == YELLOW and pixel(40, y) == NAVY), None)
+if top is None:
+    print("no-board"); sys.exit(0)
+def yellow(row, col):
+    x0, y0 = 72 + 32 * col, top + 45 * row
+    return all(pixel(x, y) == YELLOW for x in range(x0, x0 + 32, 3) for y in range(y0, y0 + 45, 3))
+cells = [yellow(r, c) for r in range(9) for c in range(9)]
+print("top", top, "yellow", sum(cells))
+print("col0", "".join("y" if yellow(r, 0) else "L" for r in range(9)))
+print("col5", "".join("y" if yellow(r, 5) else "L" for r in range(9)))
+print("navy-left", pixel(40, top + 100) == NAVY, "navy-right", pixel(365, top + 10) == NAVY)
+EOF
+}
+
+# The start-up picture: 81 yellow cells on navy.
+sleep 0.3
+shoot
+board=$(read_board)
+echo "start: $board"
+grep -q "yellow 81" <<<"$board" || fail "the board did not start with 81 empty cells"
+grep -q "navy-left True navy-right True" <<<"$board" || fail "the window is not navy around the board"
+
+# Wait for the first letter to fall below row 0 of column 5 (a drop on row 0 does not
+# move it), then send it to column 0 and drop it.
+entered=""
+for _ in $(seq 50); do
+  shoot
+  board=$(read_board)
+  if grep -Eq "col5 y+L" <<<"$board"; then entered=yes; break; fi
+  sleep 0.1
+done
+[ -n "$entered" ] || fail "no letter fell in column 5: $board"
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool key --delay 30 Left Left Left Left Left space
+sleep 0.3
+shoot
+board=$(read_board)
+echo "after keys: $board"
+grep -q "col0 yyyyyyyyL" <<<"$board" || fail "the letter was not moved to column 0 and dropped"
+
+# "&Fino" from the menu ends the program with status 0.
+xdotool key alt+e
+sleep 0.3
+xdotool key f
+for _ in $(seq 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$game_pid" 2>/dev/null; then fail "the program did not end on Fino"; fi
+status=0
+wait "$game_pid" || status=$?
+game_pid=""
+[ "$status" -eq 0 ] || fail "exit status $status; $(cat "$work/literfal.log")"
+echo "PASS"
