@@ -478,7 +478,9 @@ class Terminalo(Folder):
         s.wait_for(menu_shown, "the menu")
         return s
 
-    def program_pid(self, shell_pid):
+    @staticmethod
+    def children(parent):
+        found = []
         for pid in os.listdir("/proc"):
             if pid.isdigit():
                 try:
@@ -486,9 +488,14 @@ class Terminalo(Folder):
                         fields = f.read().rsplit(")", 1)[1].split()
                 except OSError:
                     continue
-                if int(fields[1]) == shell_pid:
-                    return int(pid)
-        raise AssertionError("lflinux not found")
+                if int(fields[1]) == parent and fields[0] != "Z":
+                    found.append(int(pid))
+        return found
+
+    def program_pid(self, shell_pid):
+        found = self.children(shell_pid)
+        self.assertEqual(len(found), 1, "lflinux under the shell")
+        return found[0]
 
     def settings_after(self, s, status):
         s.wait_for(lambda s: len(STTY.findall(s.raw.decode("utf-8", "replace"))) == 2,
@@ -536,6 +543,28 @@ class Terminalo(Folder):
                 self.assertIsNotNone(status)
                 self.assertTrue(os.WIFSIGNALED(status), status)
                 self.assertEqual(os.WTERMSIG(status), signal.SIGHUP)
+
+    def test_ctrl_z_suspends_with_the_terminal_restored_and_resume_redraws(self):
+        s = Sesio(self.dir, command="exec bash --norc --noprofile -i")
+        self.sessions.append(s)
+        s.send("PS1='$ '; stty -g >before.txt; %s\r" % LFLINUX)
+        s.wait_for(menu_shown, "the menu")
+        s.send("2")
+        s.wait_for(lambda s: s.lines()[0].strip() == "LITERFAL", "the information screen")
+        s.send("\x1a")
+        s.wait_for(lambda s: "Stopped" in s.raw.decode("utf-8", "replace"), "the job stopped")
+        # The typed command holds $((1+1)); only its output holds "SAME-2".
+        s.send("stty -g | cmp - before.txt && echo SAME-$((1+1))\r")
+        s.wait_for(lambda s: "SAME-2" in s.raw.decode("utf-8", "replace"), "the same settings")
+        s.screen.reset()
+        s.send("fg\r")
+        s.wait_for(lambda s: s.lines()[0].strip() == "LITERFAL" and
+                   s.lines()[23].startswith("Spaco   Faligu"), "the information screen again")
+        s.send("4")  # leaves the screen and is the menu's choice
+        s.wait_for(lambda s: not self.children(s.child.pid), "the program's end")
+        s.send("echo status=$?; stty -g | cmp - before.txt && echo SAME-$((2+1))\r")
+        s.wait_for(lambda s: "SAME-3" in s.raw.decode("utf-8", "replace"), "the end")
+        self.assertIn("status=0", s.raw.decode("utf-8", "replace"))
 
     def test_small_terminal_waits_for_a_larger_window(self):
         s = self.start(rows=24)
