@@ -300,9 +300,16 @@ class Ludo(Folder):
         self.write("LITERFAL.REZ", table)
         before = os.stat(self.path("LITERFAL.REZ")).st_mtime_ns
         s = self.start_game()
-        letters = well_letters(s)
-        self.assertEqual(len(letters), 1)
-        self.assertEqual(letters[0][:2], (2, 20))  # board row 0, column 4
+        # The first cell drawn after the whole screen: rows 1 and 2 rewritten whole, the
+        # letter on row 2 at column 20 (board row 0, column 4), the cursor back at 1,1.
+        game = s.raw[s.raw.rindex(b"\x1b[21;1H"):]
+        first = re.search(rb"\x1b\[1;1H(.{79})\r+\n(.{79})\r+\n\x1b\[1;1H", game, re.S)
+        self.assertTrue(first, game)
+        row1, row2 = first.group(1).decode(), first.group(2).decode()
+        empty = "######" + " " * 27 + "#" * 12 + " " * 34
+        self.assertEqual(row2[:19] + " " + row2[20:], empty)
+        self.assertIn(row2[19], "ABCDEFGHIJKLMNOPRSTUVZ")
+        self.assertIn(row1[19], " ^~")
         self.assertEqual(s.lines()[2][50:62], "Rezulto    0")
 
         def column_is(c):
@@ -313,14 +320,16 @@ class Ludo(Folder):
         s.send("P")
         s.send("p")
         s.wait_for(column_is(23), "the letter two columns right")
+        def rows_in_23(s):
+            return [r for r, c, _ in well_letters(s) if c == 23]
+
         for arrow in ["\x1b[D", "\x1bOD", "\x1b[C", "\x1b[15~", "\x1b[1;5D"]:
-            row = well_letters(s)[0][0]
+            row = rows_in_23(s)[0]
             s.send(arrow)
-            # A tick later the letter has fallen on; the game goes on where it was.
-            s.wait_for(lambda s: well_letters(s) and well_letters(s)[0][0] != row,
-                       "the letter falling after %r" % arrow)
+            # A tick later the letter has fallen on in its column: the game goes on.
+            s.wait_for(lambda s: rows_in_23(s) and rows_in_23(s)[0] > row,
+                       "the letter falling on in column 23 after %r" % arrow)
             self.assertFalse(menu_shown(s), arrow)
-            self.assertEqual(well_letters(s)[0][1], 23, arrow)
         s.wait_for(menu_shown, "the menu after Escape", poke=lambda: s.send("\x1b"))
         self.assertEqual(self.read("LITERFAL.REZ"), table)
         self.assertEqual(os.stat(self.path("LITERFAL.REZ")).st_mtime_ns, before)
