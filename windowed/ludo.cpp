@@ -3,14 +3,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPaintEvent>
-#include <QtEndian>
 #include <stdexcept>
 
 #include "Info.h"
@@ -45,29 +43,11 @@ QString PictureName(int code) {
   return QString(QChar(code));
 }
 
-// Loads a picture resource. A bitmap resource may be stored as a bare device-independent
-// bitmap; it gets the 14-byte file header that the image reader expects.
+// Loads a picture resource, a .bmp file, by its name.
 QImage LoadPicture(const QString& name) {
-  QFile file(QStringLiteral(":/") + name);
-  if (!file.open(QIODevice::ReadOnly)) {
-    throw std::runtime_error("Mankas la bildo " + name.toStdString());
-  }
-  QByteArray bytes = file.readAll();
-  if (!bytes.startsWith("BM") && bytes.size() >= 40) {
-    const quint32 headerSize = qFromLittleEndian<quint32>(bytes.constData());
-    const quint16 bits = qFromLittleEndian<quint16>(bytes.constData() + 14);
-    quint32 colours = qFromLittleEndian<quint32>(bytes.constData() + 32);
-    if (colours == 0 && bits <= 8) colours = 1u << bits;
-    QByteArray header(14, '\0');
-    header[0] = 'B';
-    header[1] = 'M';
-    qToLittleEndian<quint32>(static_cast<quint32>(bytes.size() + 14), header.data() + 2);
-    qToLittleEndian<quint32>(14 + headerSize + 4 * colours, header.data() + 10);
-    bytes.prepend(header);
-  }
   QImage picture;
-  if (!picture.loadFromData(bytes, "BMP")) {
-    throw std::runtime_error("Malbona bildo " + name.toStdString());
+  if (!picture.load(QStringLiteral(":/") + name, "BMP")) {
+    throw std::runtime_error("Mankas la bildo " + name.toStdString());
   }
   return picture.convertToFormat(QImage::Format_RGB32);
 }
@@ -145,7 +125,6 @@ void TForm2::BuildComponents() {
   Klientejo->setPalette(palette);
   Klientejo->setAutoFillBackground(true);
   Klientejo->setFocusPolicy(Qt::NoFocus);
-  Klientejo->setMinimumSize(kKlientLargho, kKlientAlto);
   setCentralWidget(Klientejo);
 
   Bevel1 = new QFrame(Klientejo);

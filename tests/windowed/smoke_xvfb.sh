@@ -33,6 +33,9 @@ xvfb_pid=$!
 export DISPLAY=":$display"
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
 
+# In a sanitizer build, the X libraries' own leaks at exit are not the program's.
+printf 'leak:libdbus-1.so\nleak:libxcb\nleak:libX11\n' >"$work/lsan.supp"
+export LSAN_OPTIONS="suppressions=$work/lsan.supp"
 (cd "$work" && QT_QPA_PLATFORM=xcb exec "$program") >"$work/literfal.log" 2>&1 &
 game_pid=$!
 
