@@ -1,0 +1,354 @@
+#!/usr/bin/python3
+"""The bad-input sweep: each program started in a folder of its own with one of its files
+broken in one way, checked for its exit status and its message, and for leaving every
+file of the folder as it was (nothing changed, nothing lost, nothing added).
+
+    sweep.py lflinux  PROGRAM DATA_DIR
+    sweep.py literfal PROGRAM DATA_DIR
+
+lflinux runs in a pseudo-terminal of 80x25; when it reaches the menu it is shown its
+results screen ("3") and then ended with "4". literfal runs on Qt's offscreen platform
+with LITERFAL_TEST_CLOSE_BOXES, so that each message box is printed ("box: ...") and
+closed; a start that shows no box and is still running after a few seconds counts as a
+good start, and the program is then ended with SIGTERM.
+
+As root, every case runs as the user "nobody" (root ignores permission bits), in a
+folder owned by nobody. Exit status 77: skipped (a needed part is missing).
+"""
+import hashlib
+import os
+import pwd
+import grp
+import random
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import unittest
+
+PROGRAM = None
+DATA_DIR = None
+
+VORTOJ_SIZE = 141616
+REZ_SIZE = 280
+
+# ---------------------------------------------------------------------------------------
+# The broken files. Each kind turns a good file's bytes into the file put in the folder.
+#   missing        no such file
+#   empty          0 bytes
+#   one-byte       its first byte
+#   short-by-one   one byte less than the good file
+#   long-by-one    one byte more (a zero)
+#   random         random bytes: for the two fixed-size files as many as the good file
+#                  holds, for the music 4096
+#   directory      an empty folder of that name
+#   no-read        the good file, mode 0200 (may be written, not read)
+#   no-write-file  the good file, mode 0444
+#   no-write-dir   the good file, and the folder mode 0555
+# ---------------------------------------------------------------------------------------
+KINDS = ["missing", "empty", "one-byte", "short-by-one", "long-by-one", "random",
+         "directory", "no-read", "no-write-file", "no-write-dir"]
+
+# What lflinux does (exit status, and what it shows). "menu" means: the menu appears, the
+# results screen shows the given line, and "4" ends the program with status 0. Otherwise
+# the one-line report "IO-Error N <file>" and the exit status N, before any menu.
+DEFAULTS_LINE = "  5000 Profesoro Arbaro"
+OURS_LINE = "  7777 Sweep Ludanto"     # place 1 of the good results file below
+ZERO_LINE = "     0 " + "?" * 13       # a 1-byte file: name length 13, no name bytes
+
+LFLINUX = {
+    # The word list: read whole, never written. Its size is not checked beyond the
+    # 141,616 bytes read, nor its order.
+    ("VORTOJ.BIN", "missing"): ("ioerror", 2),
+    ("VORTOJ.BIN", "empty"): ("ioerror", 100),
+    ("VORTOJ.BIN", "one-byte"): ("ioerror", 100),
+    ("VORTOJ.BIN", "short-by-one"): ("ioerror", 100),
+    ("VORTOJ.BIN", "long-by-one"): ("menu", OURS_LINE),
+    ("VORTOJ.BIN", "random"): ("menu", OURS_LINE),
+    ("VORTOJ.BIN", "directory"): ("ioerror", 5),
+    ("VORTOJ.BIN", "no-read"): ("ioerror", 5),
+    ("VORTOJ.BIN", "no-write-file"): ("menu", OURS_LINE),
+    ("VORTOJ.BIN", "no-write-dir"): ("menu", OURS_LINE),
+    # The results file: one that does not open for reading and writing (also a folder)
+    # counts as missing and gives the defaults; a short one fills the table as far as it
+    # goes, the rest zero; an empty one is read error 100. Nothing is written at start.
+    ("LITERFAL.REZ", "missing"): ("menu", DEFAULTS_LINE),
+    ("LITERFAL.REZ", "empty"): ("ioerror", 100),
+    ("LITERFAL.REZ", "one-byte"): ("menu", ZERO_LINE),
+    ("LITERFAL.REZ", "short-by-one"): ("menu", OURS_LINE),
+    ("LITERFAL.REZ", "long-by-one"): ("menu", OURS_LINE),
+    ("LITERFAL.REZ", "random"): ("menu", None),
+    ("LITERFAL.REZ", "directory"): ("menu", DEFAULTS_LINE),
+    ("LITERFAL.REZ", "no-read"): ("menu", DEFAULTS_LINE),
+    ("LITERFAL.REZ", "no-write-file"): ("menu", DEFAULTS_LINE),
+    ("LITERFAL.REZ", "no-write-dir"): ("menu", OURS_LINE),
+}
+
+# What literfal does: "runs" (no box, still running after the start), or a box with the
+# given text and the exit status. Word list: "Erraro en legado VORTOJ.BIN", status 1.
+# Music: the platform's error box, status 1, no window shown. Results file: "LITERFAL.REZ
+# estas malbona" and status 0 when it exists but cannot be opened for reading and writing
+# or holds fewer than 280 bytes; a folder of that name is no file (the defaults).
+VORTOJ_BOX = ("box", "Erraro en legado VORTOJ.BIN", 1)
+REZ_BOX = ("box", "LITERFAL.REZ estas malbona", 0)
+LITERFAL = {
+    ("VORTOJ.BIN", "missing"): VORTOJ_BOX,
+    ("VORTOJ.BIN", "empty"): VORTOJ_BOX,
+    ("VORTOJ.BIN", "one-byte"): VORTOJ_BOX,
+    ("VORTOJ.BIN", "short-by-one"): VORTOJ_BOX,
+    ("VORTOJ.BIN", "long-by-one"): ("runs",),
+    ("VORTOJ.BIN", "random"): ("runs",),
+    ("VORTOJ.BIN", "directory"): VORTOJ_BOX,
+    ("VORTOJ.BIN", "no-read"): VORTOJ_BOX,
+    ("VORTOJ.BIN", "no-write-file"): ("runs",),
+    ("VORTOJ.BIN", "no-write-dir"): ("runs",),
+    ("muziko.mid", "missing"): ("box", 'Cannot open the music file "muziko.mid"', 1),
+    ("muziko.mid", "empty"): ("box", '"muziko.mid" is not a standard MIDI file', 1),
+    ("muziko.mid", "one-byte"): ("box", '"muziko.mid" is not a standard MIDI file', 1),
+    ("muziko.mid", "short-by-one"): ("box", '"muziko.mid" is not a standard MIDI file', 1),
+    ("muziko.mid", "long-by-one"): ("runs",),  # bytes after the last track are not read
+    ("muziko.mid", "random"): ("box", '"muziko.mid" is not a standard MIDI file', 1),
+    ("muziko.mid", "directory"): ("box", 'Cannot open the music file "muziko.mid": it is a directory', 1),
+    ("muziko.mid", "no-read"): ("box", 'Cannot open the music file "muziko.mid"', 1),
+    ("muziko.mid", "no-write-file"): ("runs",),
+    ("muziko.mid", "no-write-dir"): ("runs",),
+    ("LITERFAL.REZ", "missing"): ("runs",),
+    ("LITERFAL.REZ", "empty"): REZ_BOX,
+    ("LITERFAL.REZ", "one-byte"): REZ_BOX,
+    ("LITERFAL.REZ", "short-by-one"): REZ_BOX,
+    ("LITERFAL.REZ", "long-by-one"): ("runs",),
+    ("LITERFAL.REZ", "random"): ("runs",),
+    ("LITERFAL.REZ", "directory"): ("runs",),
+    ("LITERFAL.REZ", "no-read"): REZ_BOX,
+    ("LITERFAL.REZ", "no-write-file"): REZ_BOX,
+    ("LITERFAL.REZ", "no-write-dir"): ("runs",),
+}
+
+# How long a good start of literfal must stay up without a box.
+LITERFAL_SETTLE_S = 4.0
+
+
+def good_results_file():
+    """A whole table, written here byte by byte: place 1 "Sweep Ludanto" 7777, then four
+    more; every score below 2**24, so that the last byte of the file is a zero."""
+    entries = [(b"Sweep Ludanto", 7777), (b"Kapitano Stelaro", 4000), (b"Ana Florbeda", 3000),
+               (b"Lino Parvo", 2000), (b"Maro Kvietan", 1000)]
+    table = b""
+    for name, score in entries:
+        table += bytes([len(name)]) + name.ljust(50, b"\0") + b"\0" + score.to_bytes(4, "little", signed=True)
+    assert len(table) == REZ_SIZE and table[-1] == 0
+    return table
+
+
+def good_files(program):
+    with open(os.path.join(DATA_DIR, "VORTOJ.BIN"), "rb") as f:
+        files = {"VORTOJ.BIN": f.read()}
+    assert len(files["VORTOJ.BIN"]) == VORTOJ_SIZE
+    files["LITERFAL.REZ"] = good_results_file()
+    if program == "literfal":
+        with open(os.path.join(DATA_DIR, "muziko.mid"), "rb") as f:
+            files["muziko.mid"] = f.read()
+    return files
+
+
+def broken(kind, good, name):
+    rng = random.Random(name + kind)
+    return {
+        "empty": b"",
+        "one-byte": good[:1],
+        "short-by-one": good[:-1],
+        "long-by-one": good + b"\0",
+        "random": bytes(rng.randrange(256) for _ in range(len(good) if name != "muziko.mid" else 4096)),
+    }.get(kind, good)
+
+
+def unprivileged():
+    """The user and group to run as, or None when we are not root (then the bits hold)."""
+    if os.geteuid() != 0:
+        return None
+    try:
+        return pwd.getpwnam("nobody").pw_uid, grp.getgrnam("nogroup").gr_gid
+    except KeyError:
+        return "missing"
+
+
+def snapshot(folder):
+    """Every entry of the folder: its type, mode and, for a file, its content's digest."""
+    result = {}
+    for entry in sorted(os.listdir(folder)):
+        path = os.path.join(folder, entry)
+        st = os.lstat(path)
+        digest = None
+        if os.path.isfile(path) and not os.path.islink(path):
+            try:
+                with open(path, "rb") as f:  # as the test's own user
+                    digest = hashlib.sha256(f.read()).hexdigest()
+            except PermissionError:
+                digest = "unreadable"
+        result[entry] = (oct(st.st_mode), st.st_size, digest)
+    return result
+
+
+class Folder:
+    """A temporary folder that holds the good files but one broken, owned by the user the
+    program runs as."""
+
+    def __init__(self, program, name, kind, user):
+        self.base = tempfile.mkdtemp(prefix="literfal-sweep-")
+        os.chmod(self.base, 0o755)
+        self.path = os.path.join(self.base, "ludo")
+        os.mkdir(self.path)
+        for file, good in good_files(program).items():
+            if file != name:
+                self._write(file, good, 0o644)
+        if kind == "directory":
+            os.mkdir(os.path.join(self.path, name))
+        elif kind != "missing":
+            mode = {"no-read": 0o200, "no-write-file": 0o444}.get(kind, 0o644)
+            self._write(name, broken(kind, good_files(program)[name], name), mode)
+        if user is not None:
+            for entry in os.listdir(self.path) + [""]:
+                os.chown(os.path.join(self.path, entry), user[0], user[1])
+        os.chmod(self.path, 0o555 if kind == "no-write-dir" else 0o755)
+        # A home and a runtime folder of the program's own user, outside the swept folder.
+        self.home = os.path.join(self.base, "home")
+        os.mkdir(self.home, 0o700)
+        if user is not None:
+            os.chown(self.home, user[0], user[1])
+
+    def _write(self, file, data, mode):
+        path = os.path.join(self.path, file)
+        with open(path, "wb") as f:
+            f.write(data)
+        os.chmod(path, mode)
+
+    def remove(self):
+        os.chmod(self.path, 0o755)
+        shutil.rmtree(self.base, ignore_errors=True)
+
+
+def command(user):
+    if user is None:
+        return [PROGRAM]
+    return ["setpriv", "--reuid=%d" % user[0], "--regid=%d" % user[1], "--clear-groups", "--",
+            PROGRAM]
+
+
+def run_lflinux(folder, user):
+    """Starts lflinux in an 80x25 pseudo-terminal; returns (status, output text)."""
+    import pexpect
+    argv = command(user)
+    env = dict(os.environ, TERM="xterm", LC_ALL="C.UTF-8")
+    child = pexpect.spawn(argv[0], argv[1:], cwd=folder, env=env, dimensions=(25, 80),
+                          timeout=30, encoding="latin-1")
+    output = ""
+    try:
+        index = child.expect([r"\| 4\. Fino", pexpect.EOF])
+        output += child.before + (child.after if isinstance(child.after, str) else "")
+        if index == 0:
+            # "3" shows the results; "4" leaves that screen and is the menu's next choice.
+            # The keys wait in the terminal until the program reads them, one at a time.
+            child.send("34")
+            child.expect(pexpect.EOF)
+            output += child.before + (child.after if isinstance(child.after, str) else "")
+        output += child.read() if child.isalive() else ""
+    finally:
+        child.close()
+    if child.signalstatus is not None:
+        return -child.signalstatus, output
+    return child.exitstatus, output
+
+
+def run_literfal(folder, home, user):
+    """Starts literfal offscreen; returns (status, stderr) where status is None when it
+    was still running after the settling time (then it is ended with SIGTERM)."""
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LITERFAL_TEST_CLOSE_BOXES="1",
+               XDG_RUNTIME_DIR=home, HOME=home)
+    with tempfile.TemporaryFile() as errors:
+        process = subprocess.Popen(command(user), cwd=folder, env=env, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=errors)
+        try:
+            status = process.wait(timeout=LITERFAL_SETTLE_S)
+        except subprocess.TimeoutExpired:
+            status = None
+            process.send_signal(signal.SIGTERM)
+            try:
+                process.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+        errors.seek(0)
+        return status, errors.read().decode("utf-8", "replace")
+
+
+class Sweep(unittest.TestCase):
+    maxDiff = None
+
+    def case(self, program, name, kind, expected):
+        user = unprivileged()
+        if user == "missing":
+            self.skipTest("no user nobody / group nogroup to drop root's rights to")
+        folder = Folder(program, name, kind, user)
+        try:
+            before = snapshot(folder.path)
+            if program == "lflinux":
+                status, output = run_lflinux(folder.path, user)
+                if expected[0] == "ioerror":
+                    number = expected[1]
+                    self.assertEqual(status, number, output)
+                    self.assertRegex(output, r"(^|\n)IO-Error %d %s" % (number, re.escape(name)))
+                    self.assertNotIn("4. Fino", output)
+                else:
+                    self.assertEqual(status, 0, output)
+                    self.assertNotIn("IO-Error", output)
+                    if expected[1] is not None:
+                        self.assertIn(expected[1], output)
+            else:
+                status, errors = run_literfal(folder.path, folder.home, user)
+                boxes = [line[5:] for line in errors.splitlines() if line.startswith("box: ")]
+                if expected[0] == "runs":
+                    self.assertEqual(boxes, [], errors)
+                    self.assertIsNone(status, "ended by itself: " + errors)
+                else:
+                    self.assertEqual(len(boxes), 1, errors)
+                    self.assertIn(expected[1], boxes[0])
+                    self.assertEqual(status, expected[2], errors)
+            self.assertEqual(snapshot(folder.path), before, "the folder changed")
+        finally:
+            folder.remove()
+
+
+def add_cases(program):
+    table = LFLINUX if program == "lflinux" else LITERFAL
+    names = sorted({name for name, _ in table})
+    for name in names:
+        for kind in KINDS:
+            expected = table[(name, kind)]
+
+            def test(self, name=name, kind=kind, expected=expected):
+                self.case(program, name, kind, expected)
+            test.__doc__ = "%s with %s %s: %s" % (program, name, kind, expected)
+            setattr(Sweep, "test_%s_%s" % (name.replace(".", "_"), kind.replace("-", "_")), test)
+
+
+def main():
+    global PROGRAM, DATA_DIR
+    if len(sys.argv) < 4 or sys.argv[1] not in ("lflinux", "literfal"):
+        print(__doc__, file=sys.stderr)
+        return 2
+    program, PROGRAM, DATA_DIR = sys.argv[1], os.path.abspath(sys.argv[2]), sys.argv[3]
+    if program == "lflinux":
+        try:
+            import pexpect  # noqa: F401
+        except ImportError:
+            print("python3-pexpect is missing: skipped", file=sys.stderr)
+            return 77
+    add_cases(program)
+    result = unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[4:], exit=False).result
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
