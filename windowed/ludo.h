@@ -98,6 +98,10 @@ class TForm2 : public QMainWindow, public literfal::Vidilo {
   void Rezultoj1Click();
   void Informoj1Click();
   void Fino1Click();
+  // Follows the program's focused window (Qt's report; nullptr when another program has
+  // the focus): the game stops when the focus goes from the game window to the results
+  // window and a new game starts when it comes back.
+  void FocusWindowChanged(QWindow* now);
 
   // The rectangle of a cell in the client area, from Bevel1's position now.
   QRect CellRect(int row, int col) const;
@@ -124,10 +128,6 @@ class TForm2 : public QMainWindow, public literfal::Vidilo {
   // Runs a handler's work, showing any error in an error box: Qt must not see it, and
   // the program goes on.
   void Guarded(const std::function<void()>& handler);
-
-  // Follows the program's focused window: the game stops when the focus goes from the
-  // game window to the results window and a new game starts when it comes back.
-  void FocusWindowChanged(QWindow* now);
 
   std::array<QImage, 97> Pictures;  // used for the codes 65 to 96
   QImage EmptyPicture;

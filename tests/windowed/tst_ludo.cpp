@@ -194,6 +194,37 @@ class TestLudo : public QObject {
     }
   }
 
+  void firstShowStartsTheFirstGame() {
+    form_ = std::make_unique<TForm2>(vortaro_, letters_, Path("muziko.mid"));
+    QCOMPARE(form_->Score->text(), QString());
+    QVERIFY(!form_->Timer1->isActive());  // no tick before the first game
+    form_.reset();
+    Start(false);
+    QVERIFY(form_->Timer1->isActive());
+    QCOMPARE(form_->Score->text(), QStringLiteral("0"));
+  }
+
+  void anotherProgramInBetweenCountsAsNoMove() {
+    Start(false);
+    form_->Timer1->stop();
+    Ticks(3);
+    form_->Timer1->start();
+    rezultoj_->show();
+    QWindow* game = form_->windowHandle();
+    QWindow* results = rezultoj_->windowHandle();
+    form_->FocusWindowChanged(nullptr);  // another program in front: the game goes on
+    form_->FocusWindowChanged(game);
+    QVERIFY(form_->Timer1->isActive());
+    QCOMPARE(S().Cell(1, 5), 'K');
+    form_->FocusWindowChanged(nullptr);
+    form_->FocusWindowChanged(results);  // from the game window, by way of another program
+    QVERIFY(!form_->Timer1->isActive());
+    form_->FocusWindowChanged(nullptr);
+    form_->FocusWindowChanged(game);  // back from the results window: a new game
+    QVERIFY(form_->Timer1->isActive());
+    QCOMPARE(S().Cell(1, 5), ' ');
+  }
+
   void menuHasItsFourCommands() {
     Start();
     QCOMPARE(form_->NovaLudo1->title(), QStringLiteral("&Elektu!"));
@@ -354,6 +385,12 @@ class TestLudo : public QObject {
     QCOMPARE(shown, informoj_.get());
     QVERIFY(timerWasOff);
     QCOMPARE(informoj_->Memo1->toPlainText().split('\n'), TInformoj::Reguloj());
+    QCOMPARE(informoj_->windowTitle(), QStringLiteral("Informoj"));
+    QCOMPARE(informoj_->size(), QSize(536, 416));
+    QCOMPARE(informoj_->Label12->text(), QStringLiteral("por Windows 95, 98, NT"));
+    QCOMPARE(informoj_->Label10->text(), QStringLiteral("La ruloj de la ludo:"));
+    QCOMPARE(informoj_->Label13->text(), QStringLiteral("Verkita de"));
+    QCOMPARE(informoj_->Memo1->geometry(), QRect(16, 200, 353, 193));
     QVERIFY(!informoj_->Memo1->isEnabled());
     QVERIFY(form_->Timer1->isActive());
     QVERIFY(S().KRUCVORTO == before.KRUCVORTO);
