@@ -35,7 +35,12 @@ void KlavDekodilo::Feed(unsigned char byte) {
       }
       if (byte >= 0x40 && byte <= 0x7E) {  // the final byte ends the sequence
         // The Linux console's F1..F5 are "ESC [ [ A".."ESC [ [ E".
-        stato_ = (byte == '[' && longo_ == 0) ? Stato::CsiLinukso : Stato::Bazo;
+        if (byte == '[' && longo_ == 0) {
+          stato_ = Stato::CsiLinukso;
+        } else {
+          stato_ = Stato::Bazo;
+          klavoj_.push_back(kSensenca);
+        }
         return;
       }
       stato_ = Stato::Bazo;  // a broken sequence; the byte stands for itself
@@ -44,7 +49,11 @@ void KlavDekodilo::Feed(unsigned char byte) {
     case Stato::CsiLinukso:
     case Stato::Ss3:
       stato_ = Stato::Bazo;
-      if (byte < 0x20 || byte > 0x7E) Ground(byte);
+      if (byte >= 0x20 && byte <= 0x7E) {
+        klavoj_.push_back(kSensenca);
+      } else {
+        Ground(byte);  // a broken sequence; the byte stands for itself
+      }
       return;
   }
 }

@@ -266,6 +266,10 @@ class Menuo(Folder):
         s.wait_for(menu_shown, "the menu after z")
         s.pump(0.3)
         self.assertEqual(s.lines(), padded(MENU))
+        s.send("3")
+        s.wait_lines(DEFAULT_RESULTS, "the results screen")
+        s.send("\x1b[B")  # a cursor key is a key too, with no meaning for the menu
+        s.wait_for(menu_shown, "the menu after a cursor key")
 
         s.send("3")
         s.wait_lines(DEFAULT_RESULTS, "the results screen")
