@@ -33,12 +33,12 @@ constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSan
 constexpr std::array kSizes{16, 22, 24, 32, 48, 64, 128, 256};
 
 // Proportions of the icon, as parts of its size.
-constexpr double kMargin = 1.0 / 16;   // transparent edge around the tile
-constexpr double kCorner = 0.16;       // radius of the tile's corners
-constexpr double kFrame = 0.085;       // width of the yellow frame
-constexpr double kCapHeight = 0.56;    // height of the letter
-constexpr double kCondense = 0.8;      // the letter pictures' narrowing of the face
-constexpr double kStroke = 4.5 / 36;   // the letter pictures' stroke against their height
+constexpr double kMargin = 1.0 / 16;  // transparent edge around the tile
+constexpr double kCorner = 0.16;      // radius of the tile's corners
+constexpr double kFrame = 0.085;      // width of the yellow frame
+constexpr double kCapHeight = 0.56;   // height of the letter
+constexpr double kCondense = 0.8;     // the letter pictures' narrowing of the face
+constexpr double kStroke = 4.5 / 36;  // the letter pictures' stroke against their height
 
 struct Rgba {
   double r, g, b, a;  // 0..1, not premultiplied
@@ -68,8 +68,8 @@ void Blend(Rgba& dst, const Rgba& src, double coverage) {
 bool InsideRoundedSquare(double x, double y, double left, double right, double radius) {
   const double cx = std::clamp(x, left + radius, right - radius);
   const double cy = std::clamp(y, left + radius, right - radius);
-  return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius && x >= left &&
-         x <= right && y >= left && y <= right;
+  return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius && x >= left && x <= right &&
+         y >= left && y <= right;
 }
 
 // A rounded square from left to right on both axes, with 8 x 8 samples a pixel.
@@ -82,7 +82,8 @@ void FillRoundedSquare(Image& image, double left, double right, double radius, c
         for (int sx = 0; sx < kSamples; ++sx)
           hits += InsideRoundedSquare(x + (sx + 0.5) / kSamples, y + (sy + 0.5) / kSamples, left,
                                       right, radius);
-      if (hits > 0) Blend(image.at(x, y), colour, static_cast<double>(hits) / (kSamples * kSamples));
+      if (hits > 0)
+        Blend(image.at(x, y), colour, static_cast<double>(hits) / (kSamples * kSamples));
     }
 }
 
@@ -191,10 +192,12 @@ Image DrawIcon(Font& font, int size) {
 }
 
 void PutBig32(std::vector<unsigned char>& out, std::uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(v >> shift));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<unsigned char>(v >> shift));
 }
 
-void PutChunk(std::vector<unsigned char>& out, const char* type, const std::vector<unsigned char>& data) {
+void PutChunk(std::vector<unsigned char>& out, const char* type,
+              const std::vector<unsigned char>& data) {
   PutBig32(out, static_cast<std::uint32_t>(data.size()));
   const size_t start = out.size();
   out.insert(out.end(), type, type + 4);
@@ -203,7 +206,9 @@ void PutChunk(std::vector<unsigned char>& out, const char* type, const std::vect
   PutBig32(out, static_cast<std::uint32_t>(crc));
 }
 
-unsigned char Byte(double v) { return static_cast<unsigned char>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
+unsigned char Byte(double v) {
+  return static_cast<unsigned char>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+}
 
 // An 8-bit RGBA PNG, every row unfiltered.
 std::vector<unsigned char> PngFile(const Image& image) {
@@ -225,7 +230,8 @@ std::vector<unsigned char> PngFile(const Image& image) {
   std::vector<unsigned char> header;
   PutBig32(header, static_cast<std::uint32_t>(image.size));
   PutBig32(header, static_cast<std::uint32_t>(image.size));
-  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter set, no interlace
+  header.insert(header.end(),
+                {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter set, no interlace
   PutChunk(out, "IHDR", header);
   PutChunk(out, "IDAT", packed);
   PutChunk(out, "IEND", {});
@@ -235,7 +241,8 @@ std::vector<unsigned char> PngFile(const Image& image) {
 void WriteFile(const std::filesystem::path& path, const std::vector<unsigned char>& bytes) {
   std::filesystem::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
