@@ -25,13 +25,12 @@ printf 'MThd\0\0\0\6\0\0\0\1\1\340MTrk\0\0\0\037' >"$work/muziko.mid"
 printf '\0\220\74\140\203\140\200\74\100\0\220\100\140\203\140\200\100\100' >>"$work/muziko.mid"
 printf '\0\220\103\140\203\140\200\103\100\0\377\57\0' >>"$work/muziko.mid"
 
-# A free display number.
-display=90
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display number itself and writes it out once it accepts clients.
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-export DISPLAY=":$display"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n 1 "$work/display")"
 
 # In a sanitizer build, the X libraries' own leaks at exit are not the program's.
 printf 'leak:libdbus-1.so\nleak:libxcb\nleak:libX11\n' >"$work/lsan.supp"
