@@ -35,12 +35,7 @@ void KlavDekodilo::Feed(unsigned char byte) {
       }
       if (byte >= 0x40 && byte <= 0x7E) {  // the final byte ends the sequence
         // The Linux console's F1..F5 are "ESC [ [ A".."ESC [ [ E".
-        if (byte == '[' && longo_ == 0) {
-          stato_ = Stato::CsiLinukso;
-        } else {
-          stato_ = Stato::Bazo;
-          klavoj_.push_back(kSensenca);
-        }
+        stato_ = (byte == '[' && longo_ == 0) ? Stato::CsiLinukso : Stato::Bazo;
         return;
       }
       stato_ = Stato::Bazo;  // a broken sequence; the byte stands for itself
@@ -49,11 +44,7 @@ void KlavDekodilo::Feed(unsigned char byte) {
     case Stato::CsiLinukso:
     case Stato::Ss3:
       stato_ = Stato::Bazo;
-      if (byte >= 0x20 && byte <= 0x7E) {
-        klavoj_.push_back(kSensenca);
-      } else {
-        Ground(byte);  // a broken sequence; the byte stands for itself
-      }
+      if (byte < 0x20 || byte > 0x7E) Ground(byte);
       return;
   }
 }

@@ -1,8 +1,6 @@
 // Keys from the terminal's bytes: the play and menu keys pass through as they are, a lone
 // Escape becomes the key 27 once nothing followed it for a moment, and the multi-byte
-// sequence of a cursor or function key is read whole and becomes the one key 0, which
-// means nothing to the game or the menu (but, like any key, ends the information and
-// results screens).
+// sequences of cursor and function keys are swallowed whole so that they never act.
 // A pure unit: bytes and "nothing came for a while" go in, keys come out.
 #pragma once
 
@@ -15,7 +13,6 @@
 namespace literfal {
 
 inline constexpr unsigned char kEskapo = 27;
-inline constexpr unsigned char kSensenca = 0;  // a cursor or function key
 // How long a lone Escape waits for the rest of a sequence before it counts as a key.
 inline constexpr int kEskapoAtendoMs = 40;
 

@@ -17,8 +17,6 @@ namespace {
 
 // ---- Keys -------------------------------------------------------------------------------
 
-using namespace std::string_literals;
-
 // A byte string with '|' standing for "nothing more came within the delay".
 std::string Decode(std::string_view input) {
   KlavDekodilo decoder;
@@ -49,12 +47,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(KeyCase{"PlayKeys", "oOpPqQ 1234", "oOpPqQ 1234"},
                     KeyCase{"LoneEscapeAfterDelay", "\x1b|", "\x1b"},
                     KeyCase{"EscapeWaitsForDelay", "\x1b", ""},
-                    KeyCase{"ArrowKeys", "\x1b[A\x1b[B\x1b[C\x1b[D|", "\0\0\0\0"s},
-                    KeyCase{"ApplicationArrows", "\x1bOA\x1bOD|", "\0\0"s},
-                    KeyCase{"FunctionKeys", "\x1b[15~\x1b[1;5C\x1bOP\x1b[[A|", "\0\0\0\0"s},
-                    KeyCase{"ArrowBetweenKeys", "o\x1b[Dp", "o\0p"s},
+                    KeyCase{"ArrowKeys", "\x1b[A\x1b[B\x1b[C\x1b[D|", ""},
+                    KeyCase{"ApplicationArrows", "\x1bOA\x1bOD|", ""},
+                    KeyCase{"FunctionKeys", "\x1b[15~\x1b[1;5C\x1bOP\x1b[[A|", ""},
+                    KeyCase{"ArrowBetweenKeys", "o\x1b[Dp", "op"},
                     KeyCase{"TwoEscapes", "\x1b\x1b|", "\x1b\x1b"},
-                    KeyCase{"EscapeThenArrow", "\x1b\x1b[D|", "\x1b\0"s},
+                    KeyCase{"EscapeThenArrow", "\x1b\x1b[D|", "\x1b"},
                     KeyCase{"EscapeThenKeyAtOnce",
                             "\x1b"
                             "1",
@@ -72,11 +70,9 @@ TEST(KeyDecoder, PendingOnlyWhileASequenceIsOpen) {
   EXPECT_TRUE(decoder.Pending());
   decoder.Feed('[');
   EXPECT_TRUE(decoder.Pending());
-  EXPECT_FALSE(decoder.HasKey());
   decoder.Feed('A');
   EXPECT_FALSE(decoder.Pending());
-  ASSERT_EQ(decoder.KeyCount(), 1u);
-  EXPECT_EQ(KomandoDe(decoder.TakeKey()), Komando::Nenio);
+  EXPECT_FALSE(decoder.HasKey());
 }
 
 TEST(KeyDecoder, OverlongSequenceEndsTheWait) {

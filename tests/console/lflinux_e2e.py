@@ -268,8 +268,11 @@ class Menuo(Folder):
         self.assertEqual(s.lines(), padded(MENU))
         s.send("3")
         s.wait_lines(DEFAULT_RESULTS, "the results screen")
-        s.send("\x1b[B")  # a cursor key is a key too, with no meaning for the menu
-        s.wait_for(menu_shown, "the menu after a cursor key")
+        s.send("\x1b[B")  # a cursor key is no key at all: the screen stays
+        s.pump(0.3)
+        self.assertEqual(s.lines(), padded(DEFAULT_RESULTS))
+        s.send("z")
+        s.wait_for(menu_shown, "the menu after z")
 
         s.send("3")
         s.wait_lines(DEFAULT_RESULTS, "the results screen")
