@@ -349,6 +349,7 @@ class Package(unittest.TestCase):
             self.assertIn("libqt6widgets6", names)
             self.assertIn("libfluidsynth3", names)
             self.assertIn("timgm6mb-soundfont | sf2-soundfont-gm", depends)
+            self.assertEqual(self.field("Recommends"), "qt6-wayland")
 
     def test_contents_are_the_install_under_usr(self):
         listing = run(["dpkg-deb", "-c", str(self.debs[0])], check=True).stdout.splitlines()
