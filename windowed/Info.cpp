@@ -72,7 +72,8 @@ TInformoj::TInformoj(QWidget* parent) : QDialog(parent) {
       {"Label8", "kun Qt kaj FluidSynth", 360, 40, true},
   };
   for (const auto& credit : credits) {
-    QLabel* label = AddLabel(credit.name, QString::fromLatin1(credit.text), credit.left, credit.top);
+    QLabel* label =
+        AddLabel(credit.name, QString::fromLatin1(credit.text), credit.left, credit.top);
     if (credit.silver) {
       QPalette silver = label->palette();
       silver.setColor(QPalette::Window, kArgxenta);

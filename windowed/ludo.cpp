@@ -7,8 +7,8 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <stdexcept>
 
 #include "Info.h"
@@ -25,8 +25,8 @@ namespace {
 
 constexpr int kCelLargho = 32;  // a cell is the size of one picture
 constexpr int kCelAlto = 45;
-const QColor kMarblua(0, 0, 128);    // navy
-const QColor kHelverda(0, 255, 0);   // lime
+const QColor kMarblua(0, 0, 128);   // navy
+const QColor kHelverda(0, 255, 0);  // lime
 
 // The client area of the game window: the outer frame of 544 x 460 less its frame,
 // caption and menu bar.
@@ -94,13 +94,15 @@ void TListDrawer::paint(QPainter* painter, const QStyleOptionViewItem& option,
   painter->restore();
 }
 
-QSize TListDrawer::sizeHint(const QStyleOptionViewItem& /*option*/, const QModelIndex& /*index*/) const {
+QSize TListDrawer::sizeHint(const QStyleOptionViewItem& /*option*/,
+                            const QModelIndex& /*index*/) const {
   return {0, 20};  // ItemHeight
 }
 
 }  // namespace ludo_detail
 
-TForm2::TForm2(const literfal::Vortaro& vortaro, literfal::Hazardo& hazardo, const QString& musicFile)
+TForm2::TForm2(const literfal::Vortaro& vortaro, literfal::Hazardo& hazardo,
+               const QString& musicFile)
     : ludo(vortaro, *this, hazardo, literfal::kFenestraKolumno) {
   Beep = [] { QApplication::beep(); };
   BuildComponents();
@@ -154,7 +156,9 @@ void TForm2::BuildComponents() {
   ListBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   ListBox1->setItemDelegate(new ludo_detail::TListDrawer(
-      ListBox1, [this](QPainter& painter, int index, const QRect& rect) { ListBox1DrawItem(painter, index, rect); }));
+      ListBox1, [this](QPainter& painter, int index, const QRect& rect) {
+        ListBox1DrawItem(painter, index, rect);
+      }));
   ListBox1->setEnabled(false);
   // Disabled only so that it never takes the focus: it keeps the colours of a live list.
   QPalette listPalette = ListBox1->palette();
@@ -168,8 +172,7 @@ void TForm2::BuildComponents() {
   MediaPlayer1->setGeometry(400, 368, 57, 30);
   MediaPlayer1->setFocusPolicy(Qt::NoFocus);
   for (QWidget* child : MediaPlayer1->findChildren<QWidget*>()) child->setFocusPolicy(Qt::NoFocus);
-  connect(MediaPlayer1, &TMediaPlayer::Notify, this,
-          &TForm2::MediaPlayer1Notify);
+  connect(MediaPlayer1, &TMediaPlayer::Notify, this, &TForm2::MediaPlayer1Notify);
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -216,7 +219,8 @@ void TForm2::FormCreate() {
   InitPictures();
   for (int code = 65; code <= 96; ++code) Pictures[code] = LoadPicture(PictureName(code));
   EmptyPicture = LoadPicture(QStringLiteral("PU"));
-  tabulo_ = QImage(literfal::kLargho * kCelLargho, literfal::kLargho * kCelAlto, QImage::Format_RGB32);
+  tabulo_ =
+      QImage(literfal::kLargho * kCelLargho, literfal::kLargho * kCelAlto, QImage::Format_RGB32);
   tabulo_.fill(kMarblua);
 }
 
@@ -243,7 +247,8 @@ const QImage& TForm2::PictureFor(std::uint8_t code) const {
 }
 
 void TForm2::DrawCell(QPainter& painter, int row, int col) {
-  painter.drawImage(QPoint(kCelLargho * col, kCelAlto * row), PictureFor(ludo.stato.Cell(row, col)));
+  painter.drawImage(QPoint(kCelLargho * col, kCelAlto * row),
+                    PictureFor(ludo.stato.Cell(row, col)));
 }
 
 // Algorithms 2: all 81 cells, row by row from the top, onto the board image, which then
@@ -338,7 +343,8 @@ void TForm2::IntervalChanged(std::int16_t milliseconds) { Timer1->setInterval(mi
 void TForm2::GameOver() {
   Timer1->stop();
   MediaPlayer1->Stop();
-  QMessageBox::information(this, QStringLiteral("literfal"), QStringLiteral("La ludo estas finita"));
+  QMessageBox::information(this, QStringLiteral("literfal"),
+                           QStringLiteral("La ludo estas finita"));
   if (REZULTOJ != nullptr) REZULTOJ->AldonuRezulton(ludo.stato.REZULTO);
 }
 

@@ -43,7 +43,8 @@ class TListDrawer : public QStyledItemDelegate {
  public:
   using DrawHandler = std::function<void(QPainter&, int, const QRect&)>;
   TListDrawer(QObject* parent, DrawHandler onDraw);
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
  private:

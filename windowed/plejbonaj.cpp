@@ -57,7 +57,8 @@ void TREZULTOJ::FormCreate() {
 
 void TREZULTOJ::FormActivate() {
   QStringList lines;
-  for (int place = 1; place <= literfal::kLokoj; ++place) lines << ShownText(PLEJ.ResultLine(place));
+  for (int place = 1; place <= literfal::kLokoj; ++place)
+    lines << ShownText(PLEJ.ResultLine(place));
   Memo1->setPlainText(lines.join(QLatin1Char('\n')));
 }
 

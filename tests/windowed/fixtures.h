@@ -34,7 +34,11 @@ inline QByteArray MidiFile(const std::vector<int>& notes) {
   QByteArray track;
   for (int note : notes) {
     track.append(char(0x00)).append(char(0x90)).append(char(note)).append(char(0x60));
-    track.append(char(0x83)).append(char(0x60)).append(char(0x80)).append(char(note)).append(char(0x40));
+    track.append(char(0x83))
+        .append(char(0x60))
+        .append(char(0x80))
+        .append(char(note))
+        .append(char(0x40));
   }
   track.append(char(0x00)).append(char(0xFF)).append(char(0x2F)).append(char(0x00));
   QByteArray file("MThd", 4);
@@ -48,7 +52,8 @@ inline QByteArray MidiFile(const std::vector<int>& notes) {
 
 inline void WriteFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) qFatal("cannot write %s", qPrintable(path));
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    qFatal("cannot write %s", qPrintable(path));
 }
 
 inline QByteArray ReadFile(const QString& path) {

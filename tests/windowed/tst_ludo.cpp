@@ -12,8 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
-#include <set>
 #include <memory>
+#include <set>
 
 #include "Info.h"
 #include "fixtures.h"
@@ -70,7 +70,8 @@ class ModalDriver : public QObject {
 // Types text into a widget key by key, for letters outside Latin-1 too.
 void TypeText(QWidget* widget, const QString& text) {
   for (QChar ch : text) {
-    QTest::sendKeyEvent(QTest::KeyAction::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::KeyAction::Click, widget, Qt::Key_unknown, QString(ch),
+                        Qt::NoModifier);
   }
 }
 
@@ -81,7 +82,8 @@ class TestLudo : public QObject {
 
  private:
   std::unique_ptr<QTemporaryDir> dir_;
-  literfal::Vortaro vortaro_ = literfal::Vortaro::FromWords({"A_TO", "[IPO", "KATO", "DOMO", "ARO"});
+  literfal::Vortaro vortaro_ =
+      literfal::Vortaro::FromWords({"A_TO", "[IPO", "KATO", "DOMO", "ARO"});
   QueuedLetters letters_;
   std::unique_ptr<TForm2> form_;
   std::unique_ptr<TInformoj> informoj_;
@@ -117,7 +119,8 @@ class TestLudo : public QObject {
   }
 
   void PutRow(int row, int col, const char* letters) {
-    for (int i = 0; letters[i] != '\0'; ++i) S().Cell(row, col + i) = static_cast<std::uint8_t>(letters[i]);
+    for (int i = 0; letters[i] != '\0'; ++i)
+      S().Cell(row, col + i) = static_cast<std::uint8_t>(letters[i]);
   }
 
  private slots:
@@ -164,8 +167,9 @@ class TestLudo : public QObject {
 
   void picturesComeFromTheProgramsResources() {
     Start();
-    const QStringList names = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O",
-                               "P", "R", "S", "T", "U", "V", "Z", "SX", "GX", "CX", "HX", "UX", "JX", "PU"};
+    const QStringList names = {"A", "B", "C",  "D",  "E",  "F",  "G",  "H",  "I", "J",
+                               "K", "L", "M",  "N",  "O",  "P",  "R",  "S",  "T", "U",
+                               "V", "Z", "SX", "GX", "CX", "HX", "UX", "JX", "PU"};
     for (const QString& name : names) {
       const QByteArray built = ReadFile(":/" + name);
       QVERIFY2(!built.isEmpty(), qPrintable(name));
@@ -182,11 +186,13 @@ class TestLudo : public QObject {
         }
       }
       if (code != 'Q' && code != 'W' && code != 'X' && code != 'Y') {
-        distinct.insert(QByteArray(reinterpret_cast<const char*>(picture.constBits()), picture.sizeInBytes()));
+        distinct.insert(
+            QByteArray(reinterpret_cast<const char*>(picture.constBits()), picture.sizeInBytes()));
       }
     }
     QCOMPARE(distinct.size(), std::size_t{28});
-    for (char code : {'Q', 'W', 'X', 'Y'}) QVERIFY(form_->PictureFor(code) == form_->PictureFor('A'));
+    for (char code : {'Q', 'W', 'X', 'Y'})
+      QVERIFY(form_->PictureFor(code) == form_->PictureFor('A'));
     const QImage& empty = form_->PictureFor(' ');
     QCOMPARE(empty.size(), QSize(32, 45));
     for (int y = 0; y < 45; ++y) {
@@ -306,12 +312,14 @@ class TestLudo : public QObject {
 
     // The marks stand in the 6 rows above their letters: "~" over the U of A_TO, "^"
     // over the S of [IPO, nothing over the plain letters.
-    QImage list = form_->ListBox1->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage list =
+        form_->ListBox1->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const int advance = QFontMetrics(form_->ListBox1->font()).horizontalAdvance(QLatin1Char('M'));
     auto inkAbove = [&](int item, int position) {
       const QRect rect = form_->ListBox1->visualItemRect(form_->ListBox1->item(item));
       for (int y = rect.top(); y < rect.top() + 6; ++y) {
-        for (int x = rect.left() + advance * position; x < rect.left() + advance * (position + 1); ++x) {
+        for (int x = rect.left() + advance * position; x < rect.left() + advance * (position + 1);
+             ++x) {
           if (qGray(list.pixel(x, y)) < 160) return true;
         }
       }
@@ -464,8 +472,13 @@ class TestLudo : public QObject {
     QCOMPARE(prompt, QStringLiteral("Vian nomon, mi petas"));
     QVERIFY(!form_->Timer1->isActive());
 
-    const QByteArray expected = ResultEntry("Profesoro Arbaro", 5000) + ResultEntry("Kapitano Stelaro", 4000) +
-                                ResultEntry("Ana Florbeda", 3000) + ResultEntry("\xC4\x88iu \xC5\x9C" "an\xC4\x9Do", 2500) +
+    const QByteArray expected = ResultEntry("Profesoro Arbaro", 5000) +
+                                ResultEntry("Kapitano Stelaro", 4000) +
+                                ResultEntry("Ana Florbeda", 3000) +
+                                ResultEntry(
+                                    "\xC4\x88iu \xC5\x9C"
+                                    "an\xC4\x9Do",
+                                    2500) +
                                 ResultEntry("Lino Parvo", 2000);
     QCOMPARE(ReadFile(Path("LITERFAL.REZ")), expected);
     QCOMPARE(rezultoj_->Memo1->toPlainText().split('\n').at(3), QStringLiteral("  2500 Ĉiu Ŝanĝo"));
@@ -489,9 +502,10 @@ class TestLudo : public QObject {
     Ticks(1);
     QCOMPARE(driver.handled, 2);
     // Equal to place 5: asked for, the table unchanged and written again.
-    const QByteArray defaults = ResultEntry("Profesoro Arbaro", 5000) + ResultEntry("Kapitano Stelaro", 4000) +
-                                ResultEntry("Ana Florbeda", 3000) + ResultEntry("Lino Parvo", 2000) +
-                                ResultEntry("Maro Kvietan", 1000);
+    const QByteArray defaults = ResultEntry("Profesoro Arbaro", 5000) +
+                                ResultEntry("Kapitano Stelaro", 4000) +
+                                ResultEntry("Ana Florbeda", 3000) +
+                                ResultEntry("Lino Parvo", 2000) + ResultEntry("Maro Kvietan", 1000);
     QCOMPARE(ReadFile(Path("LITERFAL.REZ")), defaults);
 
     form_->NovaLudo2->trigger();
@@ -566,8 +580,9 @@ class TestLudo : public QObject {
     // stay as the end left them.
     QSignalSpy notifications(player, &TMediaPlayer::Notify);
     auto ends = [&] {
-      return std::count_if(notifications.begin(), notifications.end(),
-                           [](const QList<QVariant>& arguments) { return arguments.at(0).toBool(); });
+      return std::count_if(
+          notifications.begin(), notifications.end(),
+          [](const QList<QVariant>& arguments) { return arguments.at(0).toBool(); });
     };
     for (int round = 1; round <= 2; ++round) {
       player->Advance(3.0);

@@ -69,7 +69,8 @@ class TestStartup : public QObject {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const literfal::Vortaro vortaro = literfal::Vortaro::FromWords({"KATO", "DOMO"});
-    if (folder.vortoj) WriteFile(dir.filePath("VORTOJ.BIN"), WordListBytes(vortaro).left(folder.vortojBytes));
+    if (folder.vortoj)
+      WriteFile(dir.filePath("VORTOJ.BIN"), WordListBytes(vortaro).left(folder.vortojBytes));
     if (folder.hasMuziko) WriteFile(dir.filePath("muziko.mid"), folder.muziko);
     QByteArray rez;
     if (folder.rez == kShortRez) rez = QByteArray(279, 'x');
