@@ -18,6 +18,7 @@ struct Folder {
   QByteArray muziko = MidiFile({60, 62, 64});
   bool hasMuziko = true;
   Rez rez = kNoRez;
+  bool soundfonts = true;  // false: Debian's soundfont folders are hidden from the program
 };
 
 }  // namespace
@@ -52,6 +53,11 @@ class TestStartup : public QObject {
     notMidi.muziko = QByteArray("This is no MIDI file at all.\n");
     QTest::newRow("muziko.mid not MIDI") << notMidi << 1 << "muziko.mid";
 
+    Folder noSoundfont;
+    noSoundfont.soundfonts = false;
+    noSoundfont.rez = kEmptyRez;
+    QTest::newRow("no soundfont") << noSoundfont << 1 << "soundfont";
+
     Folder emptyRez;
     emptyRez.rez = kEmptyRez;
     QTest::newRow("empty LITERFAL.REZ") << emptyRez << 0 << "LITERFAL.REZ estas malbona";
@@ -82,9 +88,23 @@ class TestStartup : public QObject {
     environment.insert("LITERFAL_TEST_CLOSE_BOXES", "1");
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(LITERFAL_PROGRAM), {});
+    if (folder.soundfonts) {
+      program.start(QStringLiteral(LITERFAL_PROGRAM), {});
+    } else {
+      // A mount namespace of its own with empty folders over the soundfonts (needs root).
+      const QString hide = QStringLiteral(
+          "for d in /usr/share/sounds/sf2 /usr/share/soundfonts; do"
+          "  if [ -d \"$d\" ]; then mount --bind \"$2\" \"$d\" || exit 77; fi; "
+          "done; exec \"$1\"");
+      QVERIFY(QDir(dir.path()).mkdir("empty"));
+      program.start("unshare", {"--mount", "sh", "-c", hide, "sh", QStringLiteral(LITERFAL_PROGRAM),
+                                dir.filePath("empty")});
+    }
     QVERIFY(program.waitForFinished(30000));
     const QString errors = QString::fromUtf8(program.readAllStandardError());
+    if (!folder.soundfonts && !errors.contains("box: ")) {
+      QSKIP(qPrintable("no mount namespace here to hide the soundfonts: " + errors));
+    }
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), status);
     const QStringList boxes = errors.split('\n').filter(QRegularExpression("^box: "));
