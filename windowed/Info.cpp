@@ -1,6 +1,7 @@
 #include "Info.h"
 
 #include <QPalette>
+#include <algorithm>
 
 #include "tiparoj.h"
 
@@ -102,7 +103,9 @@ TInformoj::TInformoj(QWidget* parent) : QDialog(parent) {
   QPalette black = Label10->palette();
   black.setColor(QPalette::WindowText, Qt::black);
   Label10->setPalette(black);
+  // 127 x 20 holds the caption in the old face; a wider face gets the width it needs.
   Label10->setGeometry(104, 168, 127, 20);
+  Label10->resize(std::max(127, Label10->sizeHint().width()), 20);
 
   Memo1 = new QPlainTextEdit(this);
   Memo1->setObjectName(QStringLiteral("Memo1"));
