@@ -214,7 +214,7 @@ void TForm2::Guarded(const std::function<void()>& handler) {
   }
 }
 
-// Algorithms 1: the 32 letter pictures by code, then the empty cell's.
+// The 32 letter pictures by code, then the empty cell's.
 void TForm2::FormCreate() {
   InitPictures();
   for (int code = 65; code <= 96; ++code) Pictures[code] = LoadPicture(PictureName(code));
@@ -251,7 +251,7 @@ void TForm2::DrawCell(QPainter& painter, int row, int col) {
                     PictureFor(ludo.stato.Cell(row, col)));
 }
 
-// Algorithms 2: all 81 cells, row by row from the top, onto the board image, which then
+// All 81 cells, row by row from the top, onto the board image, which then
 // goes onto the window at Bevel1's corner.
 void TForm2::FormPaint(QPainter& painter) {
   {
@@ -293,7 +293,7 @@ void TForm2::keyPressEvent(QKeyEvent* event) {
   FormKeyDown(key);
 }
 
-// Algorithms 5: the accent line first, then the base line 6 pixels lower, which covers
+// A found word: the accent line first, then the base line 6 pixels lower, which covers
 // the accent line but for its marks.
 void TForm2::ListBox1DrawItem(QPainter& painter, int index, const QRect& rect) {
   const QListWidgetItem* item = ListBox1->item(index);
@@ -339,7 +339,7 @@ void TForm2::ScoreChanged(std::int32_t score) {
 
 void TForm2::IntervalChanged(std::int16_t milliseconds) { Timer1->setInterval(milliseconds); }
 
-// Algorithms 6.
+// The end of a game: timer off, music stopped, the box, then the score to the results.
 void TForm2::GameOver() {
   Timer1->stop();
   MediaPlayer1->Stop();
@@ -348,7 +348,7 @@ void TForm2::GameOver() {
   if (REZULTOJ != nullptr) REZULTOJ->AldonuRezulton(ludo.stato.REZULTO);
 }
 
-// Algorithms 7: a piece that played to its end starts again from the beginning.
+// A piece that played to its end starts again from the beginning.
 void TForm2::MediaPlayer1Notify(bool successful) {
   if (!successful) return;
   try {
