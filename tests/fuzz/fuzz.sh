@@ -33,10 +33,16 @@ case "$command" in
     trap 'rm -rf "$scratch"' EXIT
     mkdir "$scratch/new"
     cd "$scratch"  # crash files land here and are printed by libFuzzer
-    "$build/$target" -artifact_prefix="$scratch/" "$@" "$scratch/new" "$here/corpus/$target" || {
+    # libFuzzer's own failure status is 77 by default, our "skipped": make it 1.
+    "$build/$target" -error_exitcode=1 -artifact_prefix="$scratch/" "$@" \
+      "$scratch/new" "$here/corpus/$target" || {
       status=$?
+      [ "$status" -eq 77 ] && status=1
       for crash in "$scratch"/crash-* "$scratch"/leak-* "$scratch"/timeout-*; do
-        [ -e "$crash" ] && { echo "input that failed ($crash), as hex:"; od -An -tx1 "$crash" | head -20; }
+        if [ -e "$crash" ]; then
+          echo "input that failed ($crash), as hex:"
+          od -An -tx1 "$crash" | head -20
+        fi
       done
       exit $status
     }

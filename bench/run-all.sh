@@ -1,0 +1,33 @@
+#!/bin/sh
+# Builds a Release tree (build-bench), runs the benchmarks and the whole-program figures,
+# and writes them as Markdown tables to bench/RESULTS.md (with the core count and date).
+#   bench/run-all.sh            everything (about two minutes of measuring)
+#   bench/run-all.sh --quick    shorter benchmark runs
+# Needs: cmake, g++, libbenchmark-dev, python3-pexpect, time (/usr/bin/time); perf
+# (linux-perf) is used when it works; literfal (qt6-base-dev, libfluidsynth-dev) when it
+# builds.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-bench"
+min_time=1
+[ "${1:-}" = "--quick" ] && min_time=0.1
+
+[ -x /usr/bin/time ] || { echo "/usr/bin/time is missing: apt-get install time" >&2; exit 1; }
+/usr/bin/python3 -c "import pexpect" 2>/dev/null ||
+  { echo "python3-pexpect is missing: apt-get install python3-pexpect" >&2; exit 1; }
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DLITERFAL_TESTS=OFF >/dev/null
+targets="literfal_bench lflinux"
+if cmake --build "$build" --target help 2>/dev/null | grep -q "\.\.\. literfal$"; then
+  targets="$targets literfal"
+fi
+# shellcheck disable=SC2086
+cmake --build "$build" -j"$(nproc)" --target $targets
+
+"$build/bench/literfal_bench" --benchmark_min_time="$min_time" --benchmark_repetitions=3 \
+  --benchmark_report_aggregates_only=true \
+  --benchmark_out="$build/bench.json" --benchmark_out_format=json
+
+/usr/bin/python3 "$root/bench/measure.py" "$build" "$root/data" "$build/bench.json" \
+  "$root/bench/RESULTS.md"
+echo "Written: bench/RESULTS.md"
