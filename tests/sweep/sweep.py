@@ -3,8 +3,8 @@
 broken in one way, checked for its exit status and its message, and for leaving every
 file of the folder as it was (nothing changed, nothing lost, nothing added).
 
-    sweep.py lflinux  PROGRAM DATA_DIR
-    sweep.py literfal PROGRAM DATA_DIR
+    sweep.py lflinux  PROGRAM DATA_DIR [PART_OF_TEST_NAMES]
+    sweep.py literfal PROGRAM DATA_DIR [PART_OF_TEST_NAMES]
 
 lflinux runs in a pseudo-terminal of 80x25; when it reaches the menu it is shown its
 results screen ("3") and then ended with "4". literfal runs on Qt's offscreen platform
@@ -261,16 +261,16 @@ def run_lflinux(folder, user):
     return child.exitstatus, output
 
 
-def run_literfal(folder, home, user):
+def run_literfal(folder, home, user, settle):
     """Starts literfal offscreen; returns (status, stderr) where status is None when it
-    was still running after the settling time (then it is ended with SIGTERM)."""
+    was still running after `settle` seconds (then it is ended with SIGTERM)."""
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LITERFAL_TEST_CLOSE_BOXES="1",
                XDG_RUNTIME_DIR=home, HOME=home)
     with tempfile.TemporaryFile() as errors:
         process = subprocess.Popen(command(user), cwd=folder, env=env, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.DEVNULL, stderr=errors)
         try:
-            status = process.wait(timeout=LITERFAL_SETTLE_S)
+            status = process.wait(timeout=settle)
         except subprocess.TimeoutExpired:
             status = None
             process.send_signal(signal.SIGTERM)
@@ -306,7 +306,10 @@ class Sweep(unittest.TestCase):
                     if expected[1] is not None:
                         self.assertIn(expected[1], output)
             else:
-                status, errors = run_literfal(folder.path, folder.home, user)
+                # A failing start is waited for as long as it takes (a loaded machine, a
+                # sanitized build); a good one is watched for a few seconds.
+                settle = LITERFAL_SETTLE_S if expected[0] == "runs" else 120
+                status, errors = run_literfal(folder.path, folder.home, user, settle)
                 boxes = [line[5:] for line in errors.splitlines() if line.startswith("box: ")]
                 if expected[0] == "runs":
                     self.assertEqual(boxes, [], errors)
@@ -316,6 +319,55 @@ class Sweep(unittest.TestCase):
                     self.assertIn(expected[1], boxes[0])
                     self.assertEqual(status, expected[2], errors)
             self.assertEqual(snapshot(folder.path), before, "the folder changed")
+        finally:
+            folder.remove()
+
+
+class SaveInLockedFolder(unittest.TestCase):
+    """lflinux with a results file of 1 byte (every place scores 0, so any game enters the
+    table) in a folder that may not be written: a game dropped to its end asks for the
+    name and saves in place, as no new file can be made beside the old one. The file then
+    holds the whole table; nothing else in the folder changes."""
+
+    def test_game_over_saves_in_place(self):
+        import pexpect
+        user = unprivileged()
+        if user == "missing":
+            self.skipTest("no user nobody / group nogroup to drop root's rights to")
+        folder = Folder("lflinux", "LITERFAL.REZ", "one-byte", user)
+        try:
+            os.chmod(folder.path, 0o555)
+            before = snapshot(folder.path)
+            argv = command(user)
+            child = pexpect.spawn(argv[0], argv[1:], cwd=folder.path, dimensions=(25, 80),
+                                  env=dict(os.environ, TERM="xterm"), timeout=120, encoding="latin-1")
+            child.expect(r"\| 4\. Fino")
+            child.send("1")
+            # Drop every letter at once until the start cell is taken.
+            while child.expect([r"Via nomo\?", pexpect.TIMEOUT], timeout=0.3) == 1:
+                child.send(" ")
+            child.send("\x15SWEEP\r")  # Ctrl-U first: a space typed late is not in the name
+            child.expect(r"\| 4\. Fino")
+            child.send("4")
+            child.expect(pexpect.EOF)
+            child.close()
+            self.assertEqual(child.exitstatus, 0)
+
+            after = snapshot(folder.path)
+            self.assertEqual(sorted(after), sorted(before), "a file was added or lost")
+            for name in after:
+                if name != "LITERFAL.REZ":
+                    self.assertEqual(after[name], before[name])
+            with open(os.path.join(folder.path, "LITERFAL.REZ"), "rb") as f:
+                table = f.read()
+            self.assertEqual(len(table), REZ_SIZE)
+            old_first = bytes([13]) + bytes(55)  # the 1-byte file's place 1, zero-filled
+            score = int.from_bytes(table[52:56], "little", signed=True)
+            if score == 0:  # no word was made: the table is rewritten as it was read
+                self.assertEqual(table, old_first + bytes(REZ_SIZE - 56))
+            else:  # a word was made: the new result is place 1, the rest moved down
+                self.assertEqual(table[:51], bytes([5]) + b"SWEEP" + bytes(45))
+                self.assertEqual(table[56:], old_first + bytes(REZ_SIZE - 112))
         finally:
             folder.remove()
 
@@ -346,7 +398,13 @@ def main():
             print("python3-pexpect is missing: skipped", file=sys.stderr)
             return 77
     add_cases(program)
-    result = unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[4:], exit=False).result
+    loader = unittest.TestLoader()
+    if len(sys.argv) > 4:  # a part of the test names, to run only those
+        loader.testNamePatterns = ["*%s*" % sys.argv[4]]
+    suite = loader.loadTestsFromTestCase(Sweep)
+    if program == "lflinux":
+        suite.addTests(loader.loadTestsFromTestCase(SaveInLockedFolder))
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
     return 0 if result.wasSuccessful() else 1
 
 
