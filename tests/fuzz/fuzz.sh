@@ -3,7 +3,9 @@
 #   fuzz.sh build BUILD_DIR
 #   fuzz.sh run BUILD_DIR TARGET [libFuzzer options...]
 # A run starts from the committed corpus (tests/fuzz/corpus/TARGET), which it never
-# changes: new inputs go to a scratch folder that is removed afterwards.
+# changes: new inputs go to $FUZZ_NEW_INPUTS when that is set (kept), otherwise to a
+# scratch folder that is removed afterwards. An input that fails is printed in hex and
+# copied into the folder the script was started from.
 # Exit status 77 means skipped (no clang or no libFuzzer on this machine).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -29,19 +31,22 @@ case "$command" in
       echo "$build/$target is missing (no clang?): skipped" >&2
       exit 77
     fi
+    origin=$(pwd)
     scratch=$(mktemp -d)
     trap 'rm -rf "$scratch"' EXIT
-    mkdir "$scratch/new"
-    cd "$scratch"  # crash files land here and are printed by libFuzzer
+    new="${FUZZ_NEW_INPUTS:-$scratch/new}"
+    mkdir -p "$new"
+    cd "$scratch"  # libFuzzer's own files (logs of -jobs) land here
     # libFuzzer's own failure status is 77 by default, our "skipped": make it 1.
     "$build/$target" -error_exitcode=1 -artifact_prefix="$scratch/" "$@" \
-      "$scratch/new" "$here/corpus/$target" || {
+      "$new" "$here/corpus/$target" || {
       status=$?
       [ "$status" -eq 77 ] && status=1
       for crash in "$scratch"/crash-* "$scratch"/leak-* "$scratch"/timeout-*; do
         if [ -e "$crash" ]; then
           echo "input that failed ($crash), as hex:"
           od -An -tx1 "$crash" | head -20
+          cp "$crash" "$origin/" && echo "copied to $origin/$(basename "$crash")"
         fi
       done
       exit $status
