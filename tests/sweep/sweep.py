@@ -126,6 +126,9 @@ LITERFAL = {
     ("LITERFAL.REZ", "no-write-dir"): ("runs",),
 }
 
+# What AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer print.
+SANITIZER_REPORT = r"runtime error:|ERROR: AddressSanitizer|ERROR: LeakSanitizer"
+
 # How long a good start of literfal must stay up without a box.
 LITERFAL_SETTLE_S = 4.0
 
@@ -318,6 +321,8 @@ class Sweep(unittest.TestCase):
                     self.assertEqual(len(boxes), 1, errors)
                     self.assertIn(expected[1], boxes[0])
                     self.assertEqual(status, expected[2], errors)
+            # In a sanitized build a report may come without changing the exit status.
+            self.assertNotRegex(output if program == "lflinux" else errors, SANITIZER_REPORT)
             self.assertEqual(snapshot(folder.path), before, "the folder changed")
         finally:
             folder.remove()
