@@ -246,6 +246,8 @@ def main():
 
     def cpu_figure(report):
         cpu = cpu_seconds(report)
+        if cpu == 0:
+            return "under 0.01 s, the resolution of time (see perf stat below)"
         return "%.2f s (%.2f %% of one core)" % (cpu, 100 * cpu / GAME_SECONDS)
 
     figures = []  # (what, figure, how)
@@ -268,8 +270,8 @@ def main():
                     "%d (%.0f per second)" % (written, written / GAME_SECONDS), "read from the pseudo-terminal"))
     if perf:
         counters, _ = lflinux_game(lflinux, data_dir, "perf")
-        figures.append(("lflinux: %d s of a game without keys" % GAME_SECONDS, perf_figure(counters),
-                        "perf stat, a second run"))
+        figures.append(("lflinux: CPU time over %d s of a game without keys, perf" % GAME_SECONDS,
+                        perf_figure(counters), "perf stat, a second run"))
     if os.path.exists(literfal):
         report = literfal_game(literfal, data_dir, "time")
         how = "QT_QPA_PLATFORM=offscreen; no sound device here, so the music is rendered and discarded"
@@ -278,7 +280,7 @@ def main():
         figures.append(("literfal: peak memory", "%s KiB" % report["Maximum resident set size (kbytes)"],
                         "/usr/bin/time -v, the same run"))
         if perf:
-            figures.append(("literfal: %d s of a game without keys" % GAME_SECONDS,
+            figures.append(("literfal: CPU time over %d s of a game without keys, perf" % GAME_SECONDS,
                             perf_figure(literfal_game(literfal, data_dir, "perf")), "perf stat, a second run"))
     else:
         figures.append(("literfal", "not measured", "the windowed program was not built"))

@@ -16,9 +16,14 @@ min_time=1
 /usr/bin/python3 -c "import pexpect" 2>/dev/null ||
   { echo "python3-pexpect is missing: apt-get install python3-pexpect" >&2; exit 1; }
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DLITERFAL_TESTS=OFF >/dev/null
+if ! cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DLITERFAL_TESTS=OFF >/dev/null; then
+  echo "Configuring without the windowed program (Qt 6 or FluidSynth missing?)" >&2
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DLITERFAL_TESTS=OFF \
+    -DLITERFAL_WINDOWED=OFF >/dev/null
+fi
 targets="literfal_bench lflinux"
-if cmake --build "$build" --target help 2>/dev/null | grep -q "\.\.\. literfal$"; then
+if grep -q "^LITERFAL_WINDOWED:BOOL=ON" "$build/CMakeCache.txt" &&
+   [ -d "$build/windowed/CMakeFiles/literfal.dir" ]; then
   targets="$targets literfal"
 fi
 # shellcheck disable=SC2086
