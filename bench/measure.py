@@ -8,8 +8,8 @@
   end, the median of several runs;
 - peak memory (maximum resident set) of both programs, from /usr/bin/time -v;
 - CPU time (user + system) of lflinux and of literfal over 20 s of a game without keys:
-  lflinux gets "1" at the menu, literfal (Qt offscreen platform; no sound device here,
-  so its music is rendered and thrown away) starts its first game by itself;
+  lflinux gets "1" at the menu, literfal (Qt offscreen platform; its music waits for the
+  Play button, so none is rendered) starts its first game by itself;
 - perf stat (task-clock, context switches, page faults) of the lflinux start-up and of
   each 20-s game, when perf works on this machine.
 """
@@ -234,6 +234,7 @@ def benchmark_rows(bench_json):
 
 def main():
     build, data_dir, bench_json, out = sys.argv[1:5]
+    readme = sys.argv[5] if len(sys.argv) > 5 else None
     lflinux = os.path.join(build, "console", "lflinux")
     literfal = os.path.join(build, "windowed", "literfal")
     perf = perf_works()
@@ -274,7 +275,7 @@ def main():
                         perf_figure(counters), "perf stat, a second run"))
     if os.path.exists(literfal):
         report = literfal_game(literfal, data_dir, "time")
-        how = "QT_QPA_PLATFORM=offscreen; no sound device here, so the music is rendered and discarded"
+        how = "QT_QPA_PLATFORM=offscreen; the music not started (it waits for Play)"
         figures.append(("literfal: CPU time over %d s of a game without keys" % GAME_SECONDS,
                         cpu_figure(report), "/usr/bin/time -v, user + system, start-up included; " + how))
         figures.append(("literfal: peak memory", "%s KiB" % report["Maximum resident set size (kbytes)"],
@@ -321,6 +322,28 @@ def main():
     with open(out, "w") as f:
         f.write("\n".join(lines))
     print("\n".join(lines))
+    if readme:
+        splice_into_readme(readme, lines)
+
+
+BEGIN = "<!-- performance figures: written by bench/run-all.sh -->"
+END = "<!-- end of performance figures -->"
+
+
+def splice_into_readme(readme, lines):
+    """Puts the figures between the two markers of the README's performance section,
+    their headings one level down."""
+    with open(readme) as f:
+        text = f.read()
+    if BEGIN not in text or END not in text:
+        print("%s has no performance markers; left alone" % readme, file=sys.stderr)
+        return
+    body = ["#" + line if line.startswith("## ") else line for line in lines
+            if not line.startswith("# ")]
+    head, rest = text.split(BEGIN, 1)
+    tail = rest.split(END, 1)[1]
+    with open(readme, "w") as f:
+        f.write(head + BEGIN + "\n" + "\n".join(body).strip("\n") + "\n" + END + tail)
 
 
 if __name__ == "__main__":

@@ -1,20 +1,17 @@
 #!/bin/sh
 # Builds a Release tree (build-bench), runs the benchmarks and the whole-program figures,
-# and writes them as Markdown tables to bench/RESULTS.md (with the core count and date).
+# and writes them as Markdown tables to bench/RESULTS.md and the README's performance
+# section (with the core count and date).
 #   bench/run-all.sh            everything (about two minutes of measuring)
 #   bench/run-all.sh --quick    shorter benchmark runs
-# Needs: cmake, g++, libbenchmark-dev, python3-pexpect, time (/usr/bin/time); perf
-# (linux-perf) is used when it works; literfal (qt6-base-dev, libfluidsynth-dev) when it
-# builds.
+# Installs what it needs (scripts/install-deps bench); perf is used where it works.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-bench"
 min_time=1
 [ "${1:-}" = "--quick" ] && min_time=0.1
 
-[ -x /usr/bin/time ] || { echo "/usr/bin/time is missing: apt-get install time" >&2; exit 1; }
-/usr/bin/python3 -c "import pexpect" 2>/dev/null ||
-  { echo "python3-pexpect is missing: apt-get install python3-pexpect" >&2; exit 1; }
+"$root/scripts/install-deps" bench
 
 if ! cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DLITERFAL_TESTS=OFF >/dev/null; then
   echo "Configuring without the windowed program (Qt 6 or FluidSynth missing?)" >&2
@@ -34,5 +31,5 @@ cmake --build "$build" -j"$(nproc)" --target $targets
   --benchmark_out="$build/bench.json" --benchmark_out_format=json
 
 /usr/bin/python3 "$root/bench/measure.py" "$build" "$root/data" "$build/bench.json" \
-  "$root/bench/RESULTS.md"
-echo "Written: bench/RESULTS.md"
+  "$root/bench/RESULTS.md" "$root/README.md"
+echo "Written: bench/RESULTS.md and the README's performance section"

@@ -154,12 +154,16 @@ std::string TemporaryName(const std::string& target) {
   char suffix[32];
   std::snprintf(suffix, sizeof suffix, ".%d.%08x", static_cast<int>(::getpid()),
                 static_cast<unsigned>(generator()));
-  return (path.parent_path() / ("." + path.filename().string() + suffix + ".tmp")).string();
+  std::string name(1, '.');
+  name += path.filename().string();
+  name += suffix;
+  name += ".tmp";
+  return (path.parent_path() / name).string();
 }
 
 void SyncFolder(const std::string& target) {
-  std::string folder = std::filesystem::path(target).parent_path().string();
-  if (folder.empty()) folder = ".";
+  std::filesystem::path folder = std::filesystem::path(target).parent_path();
+  if (folder.empty()) folder = std::filesystem::current_path();
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;  // the rename is done; a folder we cannot open cannot be flushed
   ::fsync(fd);

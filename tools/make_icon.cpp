@@ -99,8 +99,10 @@ class Font {
  public:
   explicit Font(const std::string& path) {
     if (FT_Init_FreeType(&library_)) throw std::runtime_error("FreeType does not start");
-    if (FT_New_Face(library_, path.c_str(), 0, &face_))
+    if (FT_New_Face(library_, path.c_str(), 0, &face_)) {
+      FT_Done_FreeType(library_);
       throw std::runtime_error("cannot open the font " + path);
+    }
   }
   ~Font() {
     FT_Done_Face(face_);

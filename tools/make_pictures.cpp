@@ -93,8 +93,10 @@ class Font {
  public:
   explicit Font(const std::string& path) {
     if (FT_Init_FreeType(&library_)) throw std::runtime_error("FreeType does not start");
-    if (FT_New_Face(library_, path.c_str(), 0, &face_))
+    if (FT_New_Face(library_, path.c_str(), 0, &face_)) {
+      FT_Done_FreeType(library_);
       throw std::runtime_error("cannot open the font " + path);
+    }
     units_ = face_->units_per_EM;
     cap_height_ = Measure(U'H', false, true);
     stem_width_ = Measure(U'H', true, false);
