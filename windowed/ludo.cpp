@@ -79,9 +79,9 @@ namespace ludo_detail {
 TKlientejo::TKlientejo(QWidget* parent, PaintHandler onPaint)
     : QWidget(parent), onPaint_(std::move(onPaint)) {}
 
-void TKlientejo::paintEvent(QPaintEvent* /*event*/) {
+void TKlientejo::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  onPaint_(painter);
+  onPaint_(painter, event->rect());
 }
 
 TListDrawer::TListDrawer(QObject* parent, DrawHandler onDraw)
@@ -120,7 +120,8 @@ void TForm2::BuildComponents() {
   setWindowTitle(QStringLiteral("L I T E R F A L"));
   setFont(MsSansSerif(11));
 
-  Klientejo = new ludo_detail::TKlientejo(this, [this](QPainter& painter) { FormPaint(painter); });
+  Klientejo = new ludo_detail::TKlientejo(
+      this, [this](QPainter& painter, const QRect& dirty) { FormPaint(painter, dirty); });
   Klientejo->setObjectName(QStringLiteral("Klientejo"));
   QPalette palette = Klientejo->palette();
   palette.setColor(QPalette::Window, kMarblua);
@@ -219,9 +220,6 @@ void TForm2::FormCreate() {
   InitPictures();
   for (int code = 65; code <= 96; ++code) Pictures[code] = LoadPicture(PictureName(code));
   EmptyPicture = LoadPicture(QStringLiteral("PU"));
-  tabulo_ =
-      QImage(literfal::kLargho * kCelLargho, literfal::kLargho * kCelAlto, QImage::Format_RGB32);
-  tabulo_.fill(kMarblua);
 }
 
 // The new game: timer on (a running countdown goes on), the rules' reset, list and score
@@ -246,31 +244,20 @@ const QImage& TForm2::PictureFor(std::uint8_t code) const {
   return Pictures[code];
 }
 
-void TForm2::DrawCell(QPainter& painter, int row, int col) {
-  painter.drawImage(QPoint(kCelLargho * col, kCelAlto * row),
-                    PictureFor(ludo.stato.Cell(row, col)));
-}
-
-// All 81 cells, row by row from the top, onto the board image, which then
-// goes onto the window at Bevel1's corner.
-void TForm2::FormPaint(QPainter& painter) {
-  {
-    QPainter board(&tabulo_);
-    for (int row = 0; row < literfal::kLargho; ++row) {
-      for (int col = 0; col < literfal::kLargho; ++col) DrawCell(board, row, col);
+// The cells row by row from the top, each picture at its cell's corner; the falling
+// letter is part of the board.
+void TForm2::FormPaint(QPainter& painter, const QRect& dirty) {
+  for (int row = 0; row < literfal::kLargho; ++row) {
+    for (int col = 0; col < literfal::kLargho; ++col) {
+      const QRect cell = CellRect(row, col);
+      if (cell.intersects(dirty))
+        painter.drawImage(cell.topLeft(), PictureFor(ludo.stato.Cell(row, col)));
     }
   }
-  painter.drawImage(Bevel1->pos(), tabulo_);
 }
 
-void TForm2::ShowCell(int row, int col) {
-  {
-    QPainter board(&tabulo_);
-    DrawCell(board, row, col);
-  }
-  // Drawn at once: each step of a drop is seen, not merged into one later paint.
-  Klientejo->repaint(CellRect(row, col));
-}
+// Drawn at once: each step of a drop is seen, not merged into one later paint.
+void TForm2::ShowCell(int row, int col) { Klientejo->repaint(CellRect(row, col)); }
 
 void TForm2::RedrawBoard() { Klientejo->repaint(); }
 

@@ -28,7 +28,7 @@ namespace ludo_detail {
 // The client area below the menu bar; its paint event is the form's FormPaint.
 class TKlientejo : public QWidget {
  public:
-  using PaintHandler = std::function<void(QPainter&)>;
+  using PaintHandler = std::function<void(QPainter&, const QRect&)>;
   TKlientejo(QWidget* parent, PaintHandler onPaint);
 
  protected:
@@ -90,7 +90,9 @@ class TForm2 : public QMainWindow, public literfal::Vidilo {
   void FormCreate();
   void FormActivate();
   void FormDeactivate();
-  void FormPaint(QPainter& painter);
+  // Paints the cells that lie in `dirty`: all 81 when the whole window is painted, one
+  // when a cell changed.
+  void FormPaint(QPainter& painter, const QRect& dirty);
   void Timer1Timer();
   void FormKeyDown(int key);
   void ListBox1DrawItem(QPainter& painter, int index, const QRect& rect);
@@ -125,14 +127,12 @@ class TForm2 : public QMainWindow, public literfal::Vidilo {
  private:
   void BuildComponents();
   void BuildMenu();
-  void DrawCell(QPainter& painter, int row, int col);
   // Runs a handler's work, showing any error in an error box: Qt must not see it, and
   // the program goes on.
   void Guarded(const std::function<void()>& handler);
 
   std::array<QImage, 97> Pictures;  // used for the codes 65 to 96
   QImage EmptyPicture;
-  QImage tabulo_;  // the board as last drawn, 288 x 405
   bool shownOnce_ = false;
   QWindow* lastFocused_ = nullptr;  // the program's last focused window
 };
