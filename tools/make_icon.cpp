@@ -16,6 +16,8 @@
 #include FT_OUTLINE_H
 #include <zlib.h>
 
+#include "grey_render.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -153,20 +155,7 @@ class Font {
     FT_Outline_Translate(&outline, 64 * std::lround((size - width) / 2) - box.xMin,
                          64 * std::lround((size - height) / 2) - box.yMin);
 
-    // FreeType's rows run from the top when the pitch is positive.
-    std::vector<unsigned char> grey(static_cast<size_t>(size) * size, 0);
-    FT_Bitmap target;
-    FT_Bitmap_Init(&target);
-    target.rows = static_cast<unsigned>(size);
-    target.width = static_cast<unsigned>(size);
-    target.pitch = size;
-    target.buffer = grey.data();
-    target.pixel_mode = FT_PIXEL_MODE_GRAY;
-    target.num_grays = 256;
-    const FT_Error error = FT_Outline_Get_Bitmap(library_, &outline, &target);
-    FT_Outline_Done(library_, &outline);
-    if (error) throw std::runtime_error("cannot render the letter");
-    return grey;
+    return RenderGrey(library_, outline, size, size);
   }
 
  private:

@@ -21,6 +21,8 @@
 #include FT_BITMAP_H
 #include FT_OUTLINE_H
 
+#include "grey_render.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -145,18 +147,8 @@ class Font {
     FT_Outline_Translate(&outline, Round((canvas_width * 64.0 - fitted_width) / 2.0) - box.xMin,
                          Round(bottom * 64.0) - box.yMin);
 
-    std::vector<unsigned char> grey(static_cast<size_t>(canvas_width) * canvas_height, 0);
-    FT_Bitmap target;
-    FT_Bitmap_Init(&target);
-    target.rows = static_cast<unsigned>(canvas_height);
-    target.width = static_cast<unsigned>(canvas_width);
-    target.pitch = canvas_width;
-    target.buffer = grey.data();
-    target.pixel_mode = FT_PIXEL_MODE_GRAY;
-    target.num_grays = 256;
-    const FT_Error error = FT_Outline_Get_Bitmap(library_, &outline, &target);
-    FT_Outline_Done(library_, &outline);
-    if (error) throw std::runtime_error("cannot render a glyph");
+    const std::vector<unsigned char> grey =
+        RenderGrey(library_, outline, canvas_width, canvas_height);
 
     Mask mask(canvas_width, canvas_height);
     for (size_t i = 0; i < grey.size(); ++i) mask.on[i] = grey[i] >= 128 ? 1 : 0;
@@ -193,17 +185,7 @@ class Font {
     FT_Outline_Copy(&face_->glyph->outline, &outline);
     FT_Outline_Translate(&outline, -box.xMin, -box.yMin);
     Scale(outline, 64.0, 64.0);
-    std::vector<unsigned char> grey(static_cast<size_t>(w) * h, 0);
-    FT_Bitmap target;
-    FT_Bitmap_Init(&target);
-    target.rows = static_cast<unsigned>(h);
-    target.width = static_cast<unsigned>(w);
-    target.pitch = w;
-    target.buffer = grey.data();
-    target.pixel_mode = FT_PIXEL_MODE_GRAY;
-    target.num_grays = 256;
-    FT_Outline_Get_Bitmap(library_, &outline, &target);
-    FT_Outline_Done(library_, &outline);
+    const std::vector<unsigned char> grey = RenderGrey(library_, outline, w, h);
     auto ink = [&](int x, int y) { return grey[static_cast<size_t>(y) * w + x] >= 128; };
     int run = 0;
     if (across) {
