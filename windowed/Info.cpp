@@ -1,6 +1,9 @@
 #include "Info.h"
 
+#include <QApplication>
 #include <QPalette>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "tiparoj.h"
@@ -112,11 +115,32 @@ TInformoj::TInformoj(QWidget* parent) : QDialog(parent) {
   Memo1->setGeometry(16, 200, 353, 193);
   Memo1->setReadOnly(true);
   Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The 16 lines wrap to more than the memo's height: a scroll bar while they do.
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo1->setPlainText(Reguloj().join(QLatin1Char('\n')));
-  Memo1->setEnabled(false);
+  Memo1->setEnabled(false);  // never focused, never edited
+  KeepLiveColours(Memo1);
+  // A disabled memo ignores the wheel: its viewport's wheel turns are taken here.
+  Memo1->viewport()->installEventFilter(this);
 
   resize(kKlientLargho, kKlientAlto);
   move(124, 8);
+}
+
+bool TInformoj::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Memo1->viewport() && event->type() == QEvent::Wheel) {
+    ScrollMemo(static_cast<QWheelEvent*>(event)->angleDelta().y());
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+// As a live memo scrolls: the desktop's lines per notch, a turn upwards going back.
+void TInformoj::ScrollMemo(int wheelDelta) {
+  constexpr int kNotch = 120;
+  const int turned = wheelRest_ + wheelDelta * QApplication::wheelScrollLines();
+  wheelRest_ = turned % kNotch;
+  QScrollBar* bar = Memo1->verticalScrollBar();
+  bar->setValue(bar->value() - turned / kNotch * bar->singleStep());
 }

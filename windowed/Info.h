@@ -20,6 +20,13 @@ class TInformoj : public QDialog {
   QLabel* Label10 = nullptr;
   QLabel* Label13 = nullptr;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   QLabel* AddLabel(const char* name, const QString& text, int left, int top);
+  // Scrolls the rules by a wheel turn, in eighths of a degree (120 a notch).
+  void ScrollMemo(int wheelDelta);
+
+  int wheelRest_ = 0;  // a turn too small for a whole line, kept for the next one
 };

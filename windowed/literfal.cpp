@@ -49,6 +49,7 @@ int Run(QApplication& app) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("literfal"));
+  QApplication::setWindowIcon(ProgramIcon());  // every window's
   CloseBoxesForTests(app);
   try {
     return Run(app);

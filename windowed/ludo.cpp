@@ -4,11 +4,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
+#include <cstdio>
 #include <stdexcept>
 
 #include "Info.h"
@@ -18,13 +20,16 @@
 #include "plejbonaj.h"
 #include "tiparoj.h"
 
-// The pictures are built into a static library: their resources are registered here.
+// The pictures and the icon are built into a static library: their resources are
+// registered here.
 static void InitPictures() { Q_INIT_RESOURCE(pictures); }
+static void InitIcon() { Q_INIT_RESOURCE(ikono); }
 
 namespace {
 
 constexpr int kCelLargho = 32;  // a cell is the size of one picture
 constexpr int kCelAlto = 45;
+constexpr int kAkcentStrio = 6;  // the accent line's rows that the base line leaves visible
 const QColor kMarblua(0, 0, 128);   // navy
 const QColor kHelverda(0, 255, 0);  // lime
 
@@ -52,6 +57,48 @@ QImage LoadPicture(const QString& name) {
   return picture.convertToFormat(QImage::Format_RGB32);
 }
 
+// A file failure as the player reads it, in Esperanto:
+// "Eraro 5 kun la dosiero LITERFAL.REZ: aliro rifuzita".
+QString IoErrorMessage(const literfal::IoError& error) {
+  const char* reason = "eraro";
+  switch (error.Number()) {
+    case literfal::kDosieroNeTrovita:
+      reason = "dosiero ne trovita";
+      break;
+    case literfal::kVojoNeTrovita:
+      reason = "vojo ne trovita";
+      break;
+    case literfal::kTroDaDosieroj:
+      reason = "tro da malfermitaj dosieroj";
+      break;
+    case literfal::kAliroRifuzita:
+      reason = "aliro rifuzita";
+      break;
+    case literfal::kLegEraro:
+      reason = "eraro en legado";
+      break;
+    case literfal::kSkribEraro:
+      reason = "eraro en skribado";
+      break;
+    default:
+      break;
+  }
+  return QStringLiteral("Eraro %1 kun la dosiero %2: %3")
+      .arg(error.Number())
+      .arg(QString::fromStdString(error.File()), QString::fromLatin1(reason));
+}
+
+// The windows still open without their faces, in whatever fontconfig gives instead; the
+// player is told why they look wrong.
+void WarnOfMissingFaces() {
+  const QStringList missing = MissingFaces();
+  if (missing.isEmpty()) return;
+  std::fprintf(stderr,
+               "literfal: mankas la tiparoj %s; instalu fonts-dejavu-extra kaj "
+               "fonts-liberation2\n",
+               qPrintable(missing.join(QStringLiteral(", "))));
+}
+
 literfal::Komando KomandoFor(int key) {
   switch (key) {
     case Qt::Key_Left:
@@ -68,7 +115,31 @@ literfal::Komando KomandoFor(int key) {
   }
 }
 
+// Writes the marks `mark` of an accent line, every other position a space so that each
+// mark stays over its letter. The mark's own ink, not the font's line box, places it: its
+// bottom on the last visible row of the item, or its top on the first when the mark is
+// taller than the visible strip.
+void DrawMarks(QPainter& painter, const QByteArray& accents, char mark, const QRect& rect) {
+  if (!accents.contains(mark)) return;
+  QByteArray only(accents.size(), ' ');
+  for (qsizetype i = 0; i < accents.size(); ++i) {
+    if (accents[i] == mark) only[i] = mark;
+  }
+  const QRect ink = painter.fontMetrics().boundingRect(QLatin1Char(mark));
+  int baseline = rect.top() + kAkcentStrio - 1 - ink.bottom();
+  if (baseline + ink.top() < rect.top()) baseline = rect.top() - ink.top();
+  painter.drawText(QPoint(rect.left(), baseline), QString::fromLatin1(only));
+}
+
 }  // namespace
+
+QIcon ProgramIcon() {
+  InitIcon();
+  QIcon icon;
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+    icon.addFile(QStringLiteral(":/ikono/%1.png").arg(size), QSize(size, size));
+  return icon;
+}
 
 void ShowErrorBox(QWidget* parent, const QString& message) {
   QMessageBox::critical(parent, QStringLiteral("literfal"), message);
@@ -105,6 +176,7 @@ TForm2::TForm2(const literfal::Vortaro& vortaro, literfal::Hazardo& hazardo,
                const QString& musicFile)
     : ludo(vortaro, *this, hazardo, literfal::kFenestraKolumno) {
   Beep = [] { QApplication::beep(); };
+  WarnOfMissingFaces();
   BuildComponents();
   BuildMenu();
   // The music is opened while the window's components are made; a failure ends the
@@ -142,6 +214,9 @@ void TForm2::BuildComponents() {
   Score = new QLabel(Klientejo);
   Score->setObjectName(QStringLiteral("Score"));
   Score->setFont(Arial(27));
+  // The text's top at the label's top, as the label sizes itself: the digits' base line
+  // stays one ascent below y 88.
+  Score->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   QPalette scorePalette = Score->palette();
   scorePalette.setColor(QPalette::WindowText, kHelverda);
   Score->setPalette(scorePalette);
@@ -160,13 +235,8 @@ void TForm2::BuildComponents() {
       ListBox1, [this](QPainter& painter, int index, const QRect& rect) {
         ListBox1DrawItem(painter, index, rect);
       }));
-  ListBox1->setEnabled(false);
-  // Disabled only so that it never takes the focus: it keeps the colours of a live list.
-  QPalette listPalette = ListBox1->palette();
-  for (auto role : {QPalette::Base, QPalette::Text, QPalette::Window, QPalette::WindowText}) {
-    listPalette.setColor(QPalette::Disabled, role, listPalette.color(QPalette::Active, role));
-  }
-  ListBox1->setPalette(listPalette);
+  ListBox1->setEnabled(false);  // only so that it never takes the focus
+  KeepLiveColours(ListBox1);
 
   MediaPlayer1 = new TMediaPlayer(Klientejo);
   MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
@@ -178,6 +248,7 @@ void TForm2::BuildComponents() {
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setInterval(literfal::kKomencaIntervalo);
+  Timer1->setTimerType(Qt::PreciseTimer);  // a coarse timer may tick up to 5 % early
   connect(Timer1, &QTimer::timeout, this, &TForm2::Timer1Timer);
 
   connect(qApp, &QGuiApplication::focusWindowChanged, this, &TForm2::FocusWindowChanged);
@@ -209,7 +280,7 @@ void TForm2::Guarded(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const literfal::IoError& error) {
-    ShowErrorBox(this, QString::fromStdString(literfal::IoErrorLine(error)));
+    ShowErrorBox(this, IoErrorMessage(error));
   } catch (const std::exception& error) {
     ShowErrorBox(this, QString::fromUtf8(error.what()));
   }
@@ -300,9 +371,10 @@ void TForm2::ListBox1DrawItem(QPainter& painter, int index, const QRect& rect) {
 
   painter.setClipRect(rect);
   painter.fillRect(rect, background);
-  painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop, QString::fromLatin1(accents));
+  DrawMarks(painter, accents, '^', rect);
+  DrawMarks(painter, accents, '~', rect);
 
-  const QRect lower = rect.translated(0, 6);
+  const QRect lower = rect.translated(0, kAkcentStrio);
   painter.setClipRect(lower);
   painter.fillRect(lower, background);
   painter.drawText(lower, Qt::AlignLeft | Qt::AlignTop, QString::fromLatin1(base));

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QFrame>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -139,3 +140,6 @@ class TForm2 : public QMainWindow, public literfal::Vidilo {
 
 // Shows an error in the platform's error box (caption "literfal").
 void ShowErrorBox(QWidget* parent, const QString& message);
+
+// The program's icon, at every size that the desktop entry installs.
+QIcon ProgramIcon();

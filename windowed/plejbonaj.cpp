@@ -37,6 +37,7 @@ TREZULTOJ::TREZULTOJ(const std::string& path) : path_(path) {
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo1->setEnabled(false);
+  KeepLiveColours(Memo1);
   auto* layout = new QVBoxLayout(this);  // the memo fills the window and follows it
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(Memo1);

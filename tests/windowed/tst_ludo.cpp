@@ -2,15 +2,22 @@
 // widgets on the offscreen platform.
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFontInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QWheelEvent>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <set>
@@ -20,6 +27,7 @@
 #include "ludo.h"
 #include "mediaplayer.h"
 #include "plejbonaj.h"
+#include "tiparoj.h"
 
 namespace {
 
@@ -73,6 +81,54 @@ void TypeText(QWidget* widget, const QString& text) {
     QTest::sendKeyEvent(QTest::KeyAction::Click, widget, Qt::Key_unknown, QString(ch),
                         Qt::NoModifier);
   }
+}
+
+// The contrast ratio of two colours as readability guidelines count it (1 to 21).
+double Contrast(const QColor& one, const QColor& other) {
+  auto luminance = [](const QColor& colour) {
+    auto linear = [](double value) {
+      return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+  };
+  const double a = luminance(one);
+  const double b = luminance(other);
+  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// The smallest rectangle that holds every pixel of `area` not of the background colour.
+QRect InkBox(const QImage& image, const QRect& area, QRgb background) {
+  QRect box;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if ((image.pixel(x, y) & 0xFFFFFF) != (background & 0xFFFFFF)) box |= QRect(x, y, 1, 1);
+    }
+  }
+  return box;
+}
+
+// The last column that a label's caption inks, drawn as the label draws it but with room
+// to spare.
+int InkRight(const QLabel* label) {
+  QLabel wide(label->text());
+  wide.setFont(label->font());
+  wide.setAlignment(label->alignment());
+  wide.resize(2 * label->width() + 20, label->height());
+  const QImage image = wide.grab().toImage();
+  return InkBox(image, image.rect(), image.pixel(image.width() - 1, 0)).right();
+}
+
+// One notch of the mouse wheel (negative: towards the player, down the text).
+void Wheel(QWidget* widget, int delta) {
+  const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+  QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(widget, &wheel);
+}
+
+bool IsPlainAscii(const QString& text) {
+  return std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() < 128; });
 }
 
 }  // namespace
@@ -535,7 +591,10 @@ class TestLudo : public QObject {
     });
     Ticks(1);
     QCOMPARE(driver.handled, 3);
-    QVERIFY2(error.startsWith("IO-Error "), qPrintable(error));
+    // In Esperanto, plain ASCII: the classic number, the file and what went wrong.
+    QVERIFY2(error.startsWith("Eraro 2 kun la dosiero "), qPrintable(error));
+    QVERIFY2(error.endsWith("LITERFAL.REZ: dosiero ne trovita"), qPrintable(error));
+    QVERIFY(IsPlainAscii(error));
     QCOMPARE(rezultoj_->PLEJ.Score(3), 3000);  // the table keeps the new entry
   }
 
@@ -602,6 +661,202 @@ class TestLudo : public QObject {
     Ticks(1);
     QVERIFY(!player->IsPlaying());
     QVERIFY(player->PlayButton()->isEnabled());
+  }
+  // Each stand-in face is the one asked for, not whatever else fontconfig offers.
+  void facesAreTheirOwnFamilies() {
+    Start();
+    QVERIFY2(MissingFaces().isEmpty(), qPrintable(MissingFaces().join(", ")));
+    const std::pair<QFont, QString> faces[] = {
+        {form_->Label1->font(), kMsSansSerifFamily},   {informoj_->Memo1->font(), kMsSansSerifFamily},
+        {form_->Score->font(), kArialFamily},          {informoj_->Label18->font(), kArialFamily},
+        {form_->ListBox1->font(), kCourierFamily},     {rezultoj_->Memo1->font(), kCourierFamily},
+    };
+    for (const auto& [font, family] : faces) QCOMPARE(QFontInfo(font).family(), family);
+    QCOMPARE(QFontInfo(form_->Label1->font()).pixelSize(), 11);
+  }
+
+  // Every caption within its label and inside its window, no two labels overlapping.
+  void everyLabelFitsItsBox() {
+    Start();
+    QCOMPARE(form_->Label1->geometry(), QRect(400, 352, 34, 13));
+    QCOMPARE(informoj_->Label18->geometry(), QRect(96, 72, 270, 60));
+    for (QWidget* window : {form_->Klientejo, static_cast<QWidget*>(informoj_.get())}) {
+      const QList<QLabel*> labels = window->findChildren<QLabel*>();
+      QVERIFY(labels.size() >= 2);
+      for (const QLabel* label : labels) {
+        const QFontMetrics metrics(label->font());
+        const QRect box = label->contentsRect();
+        const QByteArray named = (label->objectName() + ": " + label->text()).toUtf8();
+        const char* name = named.constData();
+        QVERIFY2(metrics.horizontalAdvance(label->text()) <= box.width(), name);
+        QVERIFY2(InkRight(label) < box.width(), name);
+        QVERIFY2(metrics.height() <= box.height(), name);
+        QVERIFY2(window->rect().contains(label->geometry()), name);
+        for (const QLabel* other : labels)
+          QVERIFY2(other == label || !other->geometry().intersects(label->geometry()), name);
+      }
+    }
+  }
+
+  // The digits' base line one ascent below the label's top at y 88, and still there after
+  // the results window has been open.
+  void scoreDigitsStandOnTheLabelsBaseLine() {
+    Start();
+    const QFontMetrics metrics(form_->Score->font());
+    auto digits = [&] { return InkBox(Grab(), QRect(366, 60, 170, 100), kNavy); };
+    for (int score : {0, 32, 1234}) {
+      form_->ScoreChanged(score);
+      const QRect ink = digits();
+      const QRect expected =
+          metrics.tightBoundingRect(QString::number(score)).translated(376, 88 + metrics.ascent());
+      QCOMPARE(ink.top(), expected.top());
+      QCOMPARE(ink.bottom(), expected.bottom());
+      QVERIFY(std::abs(ink.left() - expected.left()) <= 1);
+    }
+    form_->ScoreChanged(0);
+    const QRect before = digits();
+    form_->Rezultoj1->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(rezultoj_.get()));
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    QCOMPARE(form_->Score->text(), QStringLiteral("0"));
+    QCOMPARE(digits(), before);
+  }
+
+  void everyMarkLiesInTheVisibleStrip_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("mark");
+    QTest::newRow("S^ 91") << 91 << "^";
+    QTest::newRow("G^ 92") << 92 << "^";
+    QTest::newRow("C^ 93") << 93 << "^";
+    QTest::newRow("H^ 94") << 94 << "^";
+    QTest::newRow("U~ 95") << 95 << "~";
+    QTest::newRow("J^ 96") << 96 << "^";
+  }
+
+  // The whole mark, pixel for pixel as the face draws it alone, in the 6 rows above the
+  // base line and over its letter.
+  void everyMarkLiesInTheVisibleStrip() {
+    QFETCH(int, code);
+    QFETCH(QString, mark);
+    Start();
+    const char word[] = {char(code), 'O', 'K', '\0'};
+    form_->WordFound(word, 12);
+    const QPalette palette = form_->ListBox1->palette();
+    const QRgb base = palette.color(QPalette::Base).rgb();
+    QImage item(121, 40, QImage::Format_RGB32);
+    item.fill(Qt::magenta);
+    {
+      QPainter painter(&item);
+      form_->ListBox1DrawItem(painter, 0, QRect(0, 0, 121, 20));
+    }
+    const QRect ink = InkBox(item, QRect(0, 0, 121, 6), base);
+    QImage alone(40, 40, QImage::Format_RGB32);
+    alone.fill(base);
+    {
+      QPainter painter(&alone);
+      painter.setFont(form_->ListBox1->font());
+      painter.setPen(palette.color(QPalette::Text));
+      painter.drawText(QPoint(0, 25), mark);
+    }
+    const QRect markInk = InkBox(alone, alone.rect(), base);
+    QVERIFY(!markInk.isEmpty());
+    QCOMPARE(ink.size(), markInk.size());
+    QCOMPARE(item.copy(ink), alone.copy(markInk));
+    const int advance = QFontMetrics(form_->ListBox1->font()).horizontalAdvance(QLatin1Char('M'));
+    QVERIFY(ink.left() >= 0 && ink.right() < advance);
+    QVERIFY(!InkBox(item, QRect(0, 6, advance, 20), base).isEmpty());  // the letter under it
+  }
+
+  // More lines than the memo's height: a scroll bar, and the wheel brings the last line
+  // ("muso.") into view while the memo stays disabled; a text that fits has no bar.
+  void rulesMemoScrollsToItsLastLine() {
+    Start();
+    informoj_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(informoj_.get()));
+    QPlainTextEdit* memo = informoj_->Memo1;
+    QScrollBar* bar = memo->verticalScrollBar();
+    QVERIFY(bar->isVisible());
+    QVERIFY(bar->maximum() > 0);
+    QVERIFY(!memo->isEnabled());
+    const QTextBlock last = memo->document()->lastBlock();
+    QCOMPARE(last.text(), QStringLiteral("muso."));
+    auto lastLineShown = [&] {
+      return memo->viewport()->rect().contains(memo->cursorRect(QTextCursor(last)));
+    };
+    QVERIFY(!lastLineShown());
+    for (int notch = 0; notch < 30 && bar->value() < bar->maximum(); ++notch)
+      Wheel(memo->viewport(), -120);
+    QCOMPARE(bar->value(), bar->maximum());
+    QVERIFY(lastLineShown());
+    const QRect lastLine = memo->cursorRect(QTextCursor(last));
+    const QImage shown = memo->viewport()->grab().toImage();
+    const QRect ink = InkBox(shown, QRect(0, lastLine.top(), memo->viewport()->width(),
+                                          lastLine.height()),
+                             memo->palette().color(QPalette::Base).rgb());
+    QVERIFY(!ink.isEmpty());
+    QVERIFY(std::abs(ink.width() - QFontMetrics(memo->font()).tightBoundingRect("muso.").width()) <= 1);
+    QVERIFY(informoj_->focusWidget() != memo);
+
+    for (int notch = 0; notch < 30; ++notch) Wheel(memo->viewport(), 120);
+    QCOMPARE(bar->value(), 0);
+    memo->setPlainText(QStringLiteral("Vi povas uzi jenajn klavojn:"));
+    QTRY_VERIFY(!bar->isVisible());
+  }
+
+  // Disabled memos in the live text colour on the live base colour, as the player sees them.
+  void disabledMemosAreReadable() {
+    Start();
+    form_->Rezultoj1->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(rezultoj_.get()));
+    informoj_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(informoj_.get()));
+    for (const QPlainTextEdit* memo : {rezultoj_->Memo1, informoj_->Memo1}) {
+      QVERIFY(!memo->isEnabled());
+      const QPalette palette = memo->palette();
+      QVERIFY(Contrast(palette.color(QPalette::Disabled, QPalette::Text),
+                       palette.color(QPalette::Disabled, QPalette::Base)) >= 4.5);
+      const QImage shown = memo->viewport()->grab().toImage();
+      const QColor background = shown.pixelColor(1, 1);
+      double best = 1;
+      for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x)
+          best = std::max(best, Contrast(shown.pixelColor(x, y), background));
+      }
+      QVERIFY2(best >= 4.5, qPrintable(QString::number(best)));
+    }
+  }
+
+  // The tick comes no earlier than its interval after each start of the timer (a coarse
+  // timer may come up to 5 % early); each start falls at another phase of the clock.
+  void timer1NeverTicksEarly() {
+    Start();
+    form_->IntervalChanged(200);
+    QSignalSpy ticks(form_->Timer1, &QTimer::timeout);
+    std::vector<qint64> waited;  // microseconds from start to tick
+    QElapsedTimer clock;
+    for (int start = 0; start < 8; ++start) {
+      QTest::qWait(3 + 7 * start);
+      clock.start();
+      form_->Timer1->start();
+      QVERIFY(ticks.wait(5000));
+      waited.push_back(clock.nsecsElapsed() / 1000);
+      form_->Timer1->stop();
+    }
+    for (qint64 microseconds : waited)
+      QVERIFY2(microseconds >= 200'000, qPrintable(QString::number(microseconds)));
+  }
+
+  void programIconIsTheDesktopIcon() {
+    const QIcon icon = ProgramIcon();
+    QCOMPARE(icon.availableSizes().size(), 8);
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+      const QImage committed(
+          QStringLiteral(LITERFAL_ICONS "/%1x%1/apps/literfal.png").arg(size));
+      QVERIFY(!committed.isNull());
+      QCOMPARE(icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32),
+               committed.convertToFormat(QImage::Format_ARGB32));
+    }
   }
 };
 
