@@ -29,7 +29,7 @@ namespace {
 
 constexpr int kCelLargho = 32;  // a cell is the size of one picture
 constexpr int kCelAlto = 45;
-constexpr int kAkcentStrio = 6;  // the accent line's rows that the base line leaves visible
+constexpr int kAkcentStrio = 6;     // the accent line's rows that the base line leaves visible
 const QColor kMarblua(0, 0, 128);   // navy
 const QColor kHelverda(0, 255, 0);  // lime
 

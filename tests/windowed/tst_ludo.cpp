@@ -667,9 +667,9 @@ class TestLudo : public QObject {
     Start();
     QVERIFY2(MissingFaces().isEmpty(), qPrintable(MissingFaces().join(", ")));
     const std::pair<QFont, QString> faces[] = {
-        {form_->Label1->font(), kMsSansSerifFamily},   {informoj_->Memo1->font(), kMsSansSerifFamily},
-        {form_->Score->font(), kArialFamily},          {informoj_->Label18->font(), kArialFamily},
-        {form_->ListBox1->font(), kCourierFamily},     {rezultoj_->Memo1->font(), kCourierFamily},
+        {form_->Label1->font(), kMsSansSerifFamily}, {informoj_->Memo1->font(), kMsSansSerifFamily},
+        {form_->Score->font(), kArialFamily},        {informoj_->Label18->font(), kArialFamily},
+        {form_->ListBox1->font(), kCourierFamily},   {rezultoj_->Memo1->font(), kCourierFamily},
     };
     for (const auto& [font, family] : faces) QCOMPARE(QFontInfo(font).family(), family);
     QCOMPARE(QFontInfo(form_->Label1->font()).pixelSize(), 11);
@@ -791,11 +791,12 @@ class TestLudo : public QObject {
     QVERIFY(lastLineShown());
     const QRect lastLine = memo->cursorRect(QTextCursor(last));
     const QImage shown = memo->viewport()->grab().toImage();
-    const QRect ink = InkBox(shown, QRect(0, lastLine.top(), memo->viewport()->width(),
-                                          lastLine.height()),
-                             memo->palette().color(QPalette::Base).rgb());
+    const QRect ink =
+        InkBox(shown, QRect(0, lastLine.top(), memo->viewport()->width(), lastLine.height()),
+               memo->palette().color(QPalette::Base).rgb());
     QVERIFY(!ink.isEmpty());
-    QVERIFY(std::abs(ink.width() - QFontMetrics(memo->font()).tightBoundingRect("muso.").width()) <= 1);
+    QVERIFY(std::abs(ink.width() - QFontMetrics(memo->font()).tightBoundingRect("muso.").width()) <=
+            1);
     QVERIFY(informoj_->focusWidget() != memo);
 
     for (int notch = 0; notch < 30; ++notch) Wheel(memo->viewport(), 120);
@@ -851,8 +852,7 @@ class TestLudo : public QObject {
     const QIcon icon = ProgramIcon();
     QCOMPARE(icon.availableSizes().size(), 8);
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-      const QImage committed(
-          QStringLiteral(LITERFAL_ICONS "/%1x%1/apps/literfal.png").arg(size));
+      const QImage committed(QStringLiteral(LITERFAL_ICONS "/%1x%1/apps/literfal.png").arg(size));
       QVERIFY(!committed.isNull());
       QCOMPARE(icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32),
                committed.convertToFormat(QImage::Format_ARGB32));
