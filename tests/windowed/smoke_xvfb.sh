@@ -1,9 +1,10 @@
 #!/bin/bash
 # Starts the real literfal on an X server of its own (Xvfb, the xcb platform), checks the
 # board in a screenshot, moves and drops the first letter with the keyboard, checks the
-# screen again, and ends the program from its menu ("&Elektu!", "&Fino").
+# screen again, opens the information window and scrolls its rules to their last line with
+# the mouse wheel, and ends the program from its menu ("&Elektu!", "&Fino").
 #   smoke_xvfb.sh PROGRAM VORTOJ.BIN
-# Needs the Debian packages xvfb, xauth, xdotool and imagemagick.
+# Needs the Debian packages xvfb, xauth, xdotool, x11-utils and imagemagick.
 set -euo pipefail
 program=$(realpath "$1")
 words=$(realpath "$2")
@@ -105,7 +106,88 @@ board=$(read_board)
 echo "after keys: $board"
 grep -q "col0 yyyyyyyyL" <<<"$board" || fail "the letter was not moved to column 0 and dropped"
 
+# Every window carries the program's icon.
+has_icon() {
+  local icon
+  icon=$(xprop -id "$1" _NET_WM_ICON)
+  grep -q 'Icon (16 x 16)' <<<"$icon"
+}
+has_icon "$window" || fail "the game window has no icon"
+
+# "&Informoj" opens the information window. Its rules memo (353 x 193 at 16, 200) is longer
+# than its box: each wheel notch over it scrolls, until the picture stops changing at the
+# end of the text, whose last line, "muso.", then stands whole inside the memo.
+xdotool key alt+e
+sleep 0.3
+xdotool key i
+info=$(timeout 10 xdotool search --sync --onlyvisible --name '^Informoj$' | head -n 1) ||
+  fail "no information window"
+has_icon "$info" || fail "the information window has no icon"
+
+# Prints the memo's text lines as bands of dark ink: "bands N last TOP BOTTOM WIDTH".
+read_memo() {
+  import -window "$info" -depth 8 "ppm:$work/info.ppm"
+  /usr/bin/python3 - "$work/info.ppm" <<'EOF'
+import sys
+data = open(sys.argv[1], 'rb').read()
+fields, pos = [], 0
+while len(fields) < 4:
+    while data[pos:pos + 1].isspace(): pos += 1
+    end = pos
+    while not data[end:end + 1].isspace(): end += 1
+    fields.append(data[pos:end]); pos = end
+pos += 1
+width = int(fields[1])
+pixels = data[pos:]
+def dark(x, y):
+    i = 3 * (y * width + x)
+    return max(pixels[i:i + 3]) < 100
+left, right, top, bottom = 19, 350, 202, 390  # inside the frame, left of the scroll bar
+bands, band = [], None
+for y in range(top, bottom + 1):
+    xs = [x for x in range(left, right) if dark(x, y)]
+    if xs and band is None: band = [y, y, min(xs), max(xs)]
+    elif xs: band = [band[0], y, min(band[2], min(xs)), max(band[3], max(xs))]
+    elif band is not None: bands.append(band); band = None
+if band is not None: bands.append(band)
+if not bands: print("bands 0"); sys.exit(0)
+last = bands[-1]
+print("bands", len(bands), "last", last[0], last[1], last[3] - last[2] + 1)
+EOF
+}
+
+first=$(read_memo)
+echo "rules: $first"
+grep -Eq "^bands (1[0-9]) " <<<"$first" || fail "the rules memo is not full of text: $first"
+xdotool mousemove --window "$info" 190 300
+shown="$first"
+ended=""
+for _ in $(seq 40); do
+  xdotool click 5
+  sleep 0.1
+  now=$(read_memo)
+  if [ "$now" = "$shown" ]; then ended=yes; break; fi
+  shown="$now"
+done
+echo "rules scrolled: $shown"
+[ -n "$ended" ] || fail "the rules memo did not come to its end"
+[ "$shown" != "$first" ] || fail "the wheel did not scroll the rules memo"
+read -r _ _ _ _ bottom lastwidth <<<"$shown"
+[ "$bottom" -lt 390 ] || fail "the last line is cut off at the memo's bottom: $shown"
+[ "$lastwidth" -lt 32 ] || fail "the last line is not the short \"muso.\": $shown"
+
+# Escape closes the information window.
+xdotool key Escape
+for _ in $(seq 50); do
+  xdotool search --onlyvisible --name '^Informoj$' >/dev/null || break
+  sleep 0.1
+done
+if xdotool search --onlyvisible --name '^Informoj$' >/dev/null; then
+  fail "the information window did not close"
+fi
+
 # "&Fino" from the menu ends the program with status 0.
+xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool key alt+e
 sleep 0.3
 xdotool key f
