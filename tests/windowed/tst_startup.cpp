@@ -28,7 +28,45 @@ Q_DECLARE_METATYPE(Folder)
 class TestStartup : public QObject {
   Q_OBJECT
 
+  // The program in `folder`, closing its message boxes, on the offscreen platform.
+  static void PrepareProgram(QProcess& program, const QString& folder,
+                             const QString& fontconfigFile = QString()) {
+    program.setWorkingDirectory(folder);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LITERFAL_TEST_CLOSE_BOXES", "1");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    if (!fontconfigFile.isEmpty()) environment.insert("FONTCONFIG_FILE", fontconfigFile);
+    program.setProcessEnvironment(environment);
+  }
+
  private slots:
+  // On a machine with DejaVu alone, the program names the faces it lacks and still opens.
+  void missingFacesAreNamed() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    WriteFile(dir.filePath("VORTOJ.BIN"), WordListBytes(literfal::Vortaro::FromWords({"KATO"})));
+    WriteFile(dir.filePath("muziko.mid"), MidiFile({60}));
+    WriteFile(dir.filePath("LITERFAL.REZ"), QByteArray());  // ends the program at once
+    WriteFile(dir.filePath("fonts.conf"),
+              "<?xml version=\"1.0\"?>\n<fontconfig>\n"
+              "  <dir>/usr/share/fonts/truetype/dejavu</dir>\n"
+              "  <cachedir>" +
+                  dir.filePath("cache").toUtf8() +
+                  "</cachedir>\n"
+                  "  <include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n"
+                  "</fontconfig>\n");
+    QProcess program;
+    PrepareProgram(program, dir.path(), dir.filePath("fonts.conf"));
+    program.start(QStringLiteral(LITERFAL_PROGRAM), {});
+    QVERIFY(program.waitForFinished(30000));
+    const QString errors = QString::fromUtf8(program.readAllStandardError());
+    QVERIFY2(errors.contains("literfal: mankas la tiparoj Liberation Sans, Liberation Mono; "
+                             "instalu fonts-dejavu-extra kaj fonts-liberation2"),
+             qPrintable(errors));
+    QVERIFY2(errors.contains("box: LITERFAL.REZ estas malbona"), qPrintable(errors));
+    QCOMPARE(program.exitCode(), 0);
+  }
+
   void failures_data() {
     QTest::addColumn<Folder>("folder");
     QTest::addColumn<int>("status");
@@ -83,11 +121,7 @@ class TestStartup : public QObject {
     if (folder.rez != kNoRez) WriteFile(dir.filePath("LITERFAL.REZ"), rez);
 
     QProcess program;
-    program.setWorkingDirectory(dir.path());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("LITERFAL_TEST_CLOSE_BOXES", "1");
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    program.setProcessEnvironment(environment);
+    PrepareProgram(program, dir.path());
     if (folder.soundfonts) {
       program.start(QStringLiteral(LITERFAL_PROGRAM), {});
     } else {
