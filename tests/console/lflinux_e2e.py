@@ -573,6 +573,65 @@ class Ekrano(Folder):
         self.assertEqual(screen_and_cursor(s.raw[stopped:]), ["1049h", "25l", "25h", "25h", "1049l"])
 
 
+class Tmux(Folder):
+    """A real terminal with an alternate screen (tmux, 80x24): the shell's screen as it
+    was after each way out."""
+
+    def tmux(self, *args, check=True):
+        return subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null", *args],
+                              check=check, capture_output=True, text=True, timeout=WAIT).stdout
+
+    def pane(self):
+        return self.tmux("capture-pane", "-p").splitlines()
+
+    def wait_pane(self, predicate, what):
+        end = time.monotonic() + WAIT
+        while time.monotonic() < end:
+            if predicate(self.pane()):
+                return
+            time.sleep(0.1)
+        raise AssertionError("waited for %s; pane:\n%s" % (what, "\n".join(self.pane())))
+
+    def test_shell_screen_and_cursor_come_back_at_each_way_out(self):
+        def four():
+            self.tmux("send-keys", "4")
+            return 0, []
+
+        def signal_in_play():
+            self.tmux("send-keys", "1")
+            self.wait_pane(lambda p: len(p) > 20 and p[20].startswith("#" * 45), "the play screen")
+            shell = int(self.tmux("display", "-p", "#{pane_pid}"))
+            os.kill(Terminalo.children(shell)[0], signal.SIGTERM)
+            return 128 + signal.SIGTERM, ["Terminated"]  # the shell's own word
+
+        def io_error():
+            return 100, ["IO-Error 100 LITERFAL.REZ: file is empty"]
+
+        for what, leave in [("four", four), ("signal in play", signal_in_play),
+                            ("io error", io_error)]:
+            with self.subTest(what):
+                if leave is io_error:
+                    self.write("LITERFAL.REZ", b"")
+                self.socket = self.path("tmux-%s.sock" % leave.__name__)
+                self.tmux("new-session", "-d", "-x", "80", "-y", "24", "-c", self.dir,
+                          "env PS1='$ ' TERM=screen sh")
+                self.addCleanup(self.tmux, "kill-server", check=False)
+                self.wait_pane(lambda p: p[0].rstrip() == "$", "the prompt")
+                command = "echo before; %s; echo status=$?" % LFLINUX
+                self.tmux("send-keys", "-l", command)
+                self.tmux("send-keys", "Enter")
+                if leave is not io_error:
+                    self.wait_pane(lambda p: p[:6] == MENU, "the menu")
+                status, lines = leave()
+                self.wait_pane(lambda p: any(l.startswith("status=") for l in p), "the shell")
+                expected = ["$ " + command, "before"] + lines + ["status=%d" % status, "$"]
+                self.assertEqual([l.rstrip() for l in self.pane() if l.strip()], expected)
+                self.assertEqual(self.tmux("display", "-p", "#{alternate_on} #{cursor_flag}"),
+                                 "0 1\n")
+                if os.path.exists(self.path("LITERFAL.REZ")):
+                    os.unlink(self.path("LITERFAL.REZ"))
+
+
 class Eraroj(Folder):
     def run_to_end(self):
         s = self.start()
