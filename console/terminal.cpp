@@ -29,8 +29,8 @@ constexpr std::string_view kMontriKursoron = "\x1b[?25h";
 
 // Shared with the signal handlers and the terminate handler, so kept outside the object.
 termios g_originala{};
-volatile std::sig_atomic_t g_aktiva = 0;  // the terminal is in our mode
-bool g_sekvencoj = false;                  // the terminal knows the sequences above
+volatile std::sig_atomic_t g_aktiva = 0;       // the terminal is in our mode
+bool g_sekvencoj = false;                      // the terminal knows the sequences above
 volatile std::sig_atomic_t g_alternativa = 0;  // we are on the alternate screen
 volatile std::sig_atomic_t g_kasita = 0;       // the cursor is to be hidden there
 int g_tubo[2] = {-1, -1};                      // wakes a poll() when a signal came
@@ -42,9 +42,9 @@ volatile std::sig_atomic_t g_grandeco = 0;
 
 // Every signal whose default action ends the process and that comes from outside: the
 // waits restore the terminal and end the program by the same signal.
-constexpr int kFinaj[] = {SIGHUP,  SIGINT,    SIGQUIT,  SIGTERM,   SIGPIPE, SIGALRM,
-                          SIGUSR1, SIGUSR2,   SIGXCPU,  SIGXFSZ,   SIGVTALRM, SIGPROF,
-                          SIGIO,   SIGSTKFLT, SIGPWR};
+constexpr int kFinaj[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM,   SIGPIPE,
+                          SIGALRM,   SIGUSR1, SIGUSR2, SIGXCPU,   SIGXFSZ,
+                          SIGVTALRM, SIGPROF, SIGIO,   SIGSTKFLT, SIGPWR};
 // The ones that a fault raises: the program cannot go on to a wait, so the handler itself
 // restores the terminal and hands the signal back to what was there before.
 constexpr int kEraraj[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP};
@@ -97,9 +97,9 @@ extern "C" void Signalilo(int signo) {
 extern "C" void Erarilo(int signo, siginfo_t* info, void*) {
   Terminalo::Restarigi();
   sigaction(signo, &g_antauaj[signo], nullptr);
-  // A fault comes back at once when the handler returns, now to the earlier handler;
-  // a signal sent by a process is sent again.
-  if (info == nullptr || info->si_code <= 0) raise(signo);
+  // A fault comes back at once when the handler returns, now to the earlier handler; a
+  // signal sent by a process, or a trap (the program would go on after it), is raised again.
+  if (info == nullptr || info->si_code <= 0 || signo == SIGTRAP) raise(signo);
 }
 
 void Instali(int signo) {
@@ -122,6 +122,12 @@ bool Ignorata(int signo) {
   struct sigaction old {};
   sigaction(signo, nullptr, &old);
   return old.sa_handler == SIG_IGN;
+}
+
+bool EstasDefaulta(int signo) {
+  struct sigaction old {};
+  sigaction(signo, nullptr, &old);
+  return (old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == SIG_DFL;
 }
 
 void Defaulta(int signo) {
@@ -169,9 +175,9 @@ Terminalo::Terminalo() {
     throw IoError::FromErrno(errno, IoDirekto::Legi, "pipe");
   }
   // A signal ignored at start (a job started with nohup, or without job control) stays
-  // ignored.
+  // ignored; one that already has a handler (a profiler's SIGPROF) keeps it.
   ForEachFinaj([](int signo) {
-    if (!Ignorata(signo)) Instali(signo);
+    if (EstasDefaulta(signo)) Instali(signo);
   });
   for (int signo : kEraraj) {
     if (!Ignorata(signo)) InstaliEraran(signo);
@@ -202,8 +208,9 @@ void Terminalo::Restarigi() {
 void Terminalo::EniriEkranon() {
   if (!g_sekvencoj || g_alternativa) return;
   g_alternativa = 1;  // set first: a leave follows even a write that failed half-way
-  eligo_.insert(0, g_kasita ? std::string(kEniri) + std::string(kKasiKursoron)
-                            : std::string(kEniri));
+  std::string bytes(kEniri);
+  if (g_kasita) bytes += kKasiKursoron;
+  eligo_.insert(0, bytes);
   Flush();
 }
 
