@@ -52,7 +52,7 @@ constexpr std::string_view kInformoj[] = {
 };
 static_assert(std::size(kInformoj) == 24);
 
-constexpr std::string_view kTroMalgranda = "La terminalo estas tro malgranda: necesas 80x25.";
+constexpr std::string_view kTroMalgranda = "La terminalo estas tro malgranda: necesas 80x24.";
 
 class Lflinux final : public Vidilo {
  public:
@@ -92,14 +92,17 @@ class Lflinux final : public Vidilo {
   }
 
  private:
+  // 80x24, the size terminals open with, holds every screen: the information screen's
+  // 24 lines are the most.
   bool GrandaSufiche() const {
     int columns = 0, rows = 0;
     t_.Size(columns, rows);
     // A terminal that does not tell its size is taken to be large enough.
-    return (columns == 0 && rows == 0) || (columns >= 80 && rows >= 25);
+    return (columns == 0 && rows == 0) || (columns >= 80 && rows >= 24);
   }
 
   void MontruMenuon() {
+    t_.CursorVisible(true);
     t_.ClrScr();
     if (!GrandaSufiche()) {
       t_.Write(kTroMalgranda);
@@ -110,6 +113,7 @@ class Lflinux final : public Vidilo {
   }
 
   void MAINPROC() {
+    t_.CursorVisible(false);  // shown again at the name prompt and in the menu
     t_.ClrScr();
     ludo_.NovaLudoKonzola();
     ekran_.MalplenigiLASTA();
@@ -139,9 +143,18 @@ class Lflinux final : public Vidilo {
 
   void SKRIBUINFO() {
     const auto show = [this] {
+      int columns = 0, rows = 0;
+      t_.Size(columns, rows);
       t_.ClrScr();
-      for (std::string_view line : kInformoj) {
-        t_.WriteLn(line);
+      const int last = static_cast<int>(std::size(kInformoj));
+      for (int row = 1; row <= last; ++row) {
+        // On a terminal of exactly 24 rows a line break after the last line would scroll
+        // the first one away.
+        if (row == last && rows == last) {
+          t_.Write(kInformoj[row - 1]);
+        } else {
+          t_.WriteLn(kInformoj[row - 1]);
+        }
         t_.Flush();
       }
     };

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "ioerror.h"
@@ -19,18 +20,57 @@ namespace {
 constexpr const char* kEnigo = "standard input";
 constexpr const char* kEligo = "standard output";
 
+// The terminal's alternate screen, the one full-screen programs play on, and the cursor.
+// Leaving shows the cursor too, so every way out gives the shell its screen and cursor back.
+constexpr std::string_view kEniri = "\x1b[?1049h";
+constexpr std::string_view kForlasi = "\x1b[?25h\x1b[?1049l";
+constexpr std::string_view kKasiKursoron = "\x1b[?25l";
+constexpr std::string_view kMontriKursoron = "\x1b[?25h";
+
 // Shared with the signal handlers and the terminate handler, so kept outside the object.
 termios g_originala{};
-volatile std::sig_atomic_t g_aktiva = 0;  // the terminal is in our mode
-int g_tubo[2] = {-1, -1};                 // wakes a poll() when a signal came
+volatile std::sig_atomic_t g_aktiva = 0;       // the terminal is in our mode
+bool g_sekvencoj = false;                      // the terminal knows the sequences above
+volatile std::sig_atomic_t g_alternativa = 0;  // we are on the alternate screen
+volatile std::sig_atomic_t g_kasita = 0;       // the cursor is to be hidden there
+int g_tubo[2] = {-1, -1};                      // wakes a poll() when a signal came
 
 volatile std::sig_atomic_t g_finigho = 0;  // a signal that ends the program
 volatile std::sig_atomic_t g_haltigho = 0;
 volatile std::sig_atomic_t g_daurigo = 0;
 volatile std::sig_atomic_t g_grandeco = 0;
 
-constexpr int kFinaj[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Every signal whose default action ends the process and that comes from outside: the
+// waits restore the terminal and end the program by the same signal.
+constexpr int kFinaj[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM,   SIGPIPE,
+                          SIGALRM,   SIGUSR1, SIGUSR2, SIGXCPU,   SIGXFSZ,
+                          SIGVTALRM, SIGPROF, SIGIO,   SIGSTKFLT, SIGPWR};
+// The ones that a fault raises: the program cannot go on to a wait, so the handler itself
+// restores the terminal and hands the signal back to what was there before.
+constexpr int kEraraj[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP};
 constexpr int kAliaj[] = {SIGTSTP, SIGCONT, SIGWINCH};
+
+struct sigaction g_antauaj[NSIG];  // what a fault signal had before us
+
+// Async-signal-safe: write() only. A failed write is left alone: this is a way out.
+void SkribiRekte(std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EINTR) {
+      return;
+    }
+  }
+}
+
+// Back to the normal screen with the cursor shown; async-signal-safe.
+void ForlasiEkranon() {
+  if (!g_alternativa) return;
+  g_alternativa = 0;
+  SkribiRekte(kForlasi);
+}
 
 extern "C" void Signalilo(int signo) {
   const int savedErrno = errno;
@@ -54,6 +94,14 @@ extern "C" void Signalilo(int signo) {
   errno = savedErrno;
 }
 
+extern "C" void Erarilo(int signo, siginfo_t* info, void*) {
+  Terminalo::Restarigi();
+  sigaction(signo, &g_antauaj[signo], nullptr);
+  // A fault comes back at once when the handler returns, now to the earlier handler; a
+  // signal sent by a process, or a trap (the program would go on after it), is raised again.
+  if (info == nullptr || info->si_code <= 0 || signo == SIGTRAP) raise(signo);
+}
+
 void Instali(int signo) {
   struct sigaction sa {};
   sa.sa_handler = Signalilo;
@@ -62,10 +110,24 @@ void Instali(int signo) {
   sigaction(signo, &sa, nullptr);
 }
 
+void InstaliEraran(int signo) {
+  struct sigaction sa {};
+  sa.sa_sigaction = Erarilo;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_SIGINFO;
+  sigaction(signo, &sa, &g_antauaj[signo]);
+}
+
 bool Ignorata(int signo) {
   struct sigaction old {};
   sigaction(signo, nullptr, &old);
   return old.sa_handler == SIG_IGN;
+}
+
+bool EstasDefaulta(int signo) {
+  struct sigaction old {};
+  sigaction(signo, nullptr, &old);
+  return (old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == SIG_DFL;
 }
 
 void Defaulta(int signo) {
@@ -73,6 +135,14 @@ void Defaulta(int signo) {
   sa.sa_handler = SIG_DFL;
   sigemptyset(&sa.sa_mask);
   sigaction(signo, &sa, nullptr);
+}
+
+// Every signal that ends the program and that a wait handles: kFinaj and the real-time
+// signals, whose default action ends the process too.
+template <typename F>
+void ForEachFinaj(F f) {
+  for (int signo : kFinaj) f(signo);
+  for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo) f(signo);
 }
 
 long long MonotonicMs() {
@@ -105,15 +175,22 @@ Terminalo::Terminalo() {
     throw IoError::FromErrno(errno, IoDirekto::Legi, "pipe");
   }
   // A signal ignored at start (a job started with nohup, or without job control) stays
-  // ignored.
-  for (int signo : kFinaj) {
-    if (!Ignorata(signo)) Instali(signo);
+  // ignored; one that already has a handler (a profiler's SIGPROF) keeps it.
+  ForEachFinaj([](int signo) {
+    if (EstasDefaulta(signo)) Instali(signo);
+  });
+  for (int signo : kEraraj) {
+    if (!Ignorata(signo)) InstaliEraran(signo);
   }
   for (int signo : kAliaj) {
     if (!Ignorata(signo)) Instali(signo);
   }
+  // A dumb terminal, or none named, gets none of the screen and cursor sequences.
+  const char* term = std::getenv("TERM");
+  g_sekvencoj = term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
   g_aktiva = 1;
   ApplyMode();
+  EniriEkranon();
 }
 
 Terminalo::~Terminalo() {
@@ -124,7 +201,23 @@ Terminalo::~Terminalo() {
 void Terminalo::Restarigi() {
   if (!g_aktiva) return;
   g_aktiva = 0;
+  ForlasiEkranon();
   tcsetattr(STDIN_FILENO, TCSADRAIN, &g_originala);
+}
+
+void Terminalo::EniriEkranon() {
+  if (!g_sekvencoj || g_alternativa) return;
+  g_alternativa = 1;  // set first: a leave follows even a write that failed half-way
+  std::string bytes(kEniri);
+  if (g_kasita) bytes += kKasiKursoron;
+  eligo_.insert(0, bytes);
+  Flush();
+}
+
+void Terminalo::CursorVisible(bool visible) {
+  if (g_kasita == !visible) return;
+  g_kasita = !visible;
+  if (g_alternativa) eligo_ += visible ? kMontriKursoron : kKasiKursoron;
 }
 
 void Terminalo::ApplyMode() {
@@ -171,7 +264,9 @@ void Terminalo::HandleSignals() {
   if (g_finigho) EndBySignal(g_finigho);
   if (g_haltigho) {
     g_haltigho = 0;
-    // Stop with the terminal in its own mode; we go on here after SIGCONT.
+    // Stop with the terminal in its own mode and on its normal screen, so the shell's
+    // lines appear there; we go on here after SIGCONT.
+    ForlasiEkranon();
     tcsetattr(STDIN_FILENO, TCSADRAIN, &g_originala);
     Defaulta(SIGTSTP);
     raise(SIGTSTP);
@@ -180,6 +275,7 @@ void Terminalo::HandleSignals() {
   }
   if (g_daurigo) {
     g_daurigo = 0;
+    EniriEkranon();
     ApplyMode();
     redraw_ = true;
   }
@@ -298,6 +394,7 @@ std::string Terminalo::ReadLine(const std::function<void()>& prompt) {
   // Keys typed during the game are not part of the name.
   tcflush(STDIN_FILENO, TCIFLUSH);
   dekodilo_.Clear();
+  CursorVisible(true);
   prompt();
   std::string line;
   for (;;) {

@@ -3,10 +3,16 @@
 // name is read as a line with the terminal's own echo and editing, every wait blocks in
 // poll(), and the terminal's own mode comes back on every way out.
 //
+// The game plays on the terminal's alternate screen, and every way out goes back to the
+// normal one with the cursor shown (none of that on a dumb terminal or when TERM is unset).
+//
 // Signals: the handlers only note the signal and wake the waits through a pipe. The waits
-// then act: SIGINT, SIGTERM, SIGHUP and SIGQUIT restore the terminal and end the program
-// by the same signal; SIGTSTP restores the terminal and stops, and on resume the mode is
-// put back and a redraw is asked for; SIGWINCH asks for a redraw.
+// then act: every signal whose default action ends the process (SIGINT, SIGTERM, SIGHUP,
+// SIGPIPE, SIGUSR1, SIGALRM, the real-time ones...) restores the terminal and ends the
+// program by the same signal; SIGTSTP restores the terminal, leaves the alternate screen
+// and stops, and on resume the screen and the mode are put back and a redraw is asked
+// for; SIGWINCH asks for a redraw. A fault signal (SIGSEGV, SIGABRT...) cannot wait: its
+// handler restores the terminal itself before the signal takes its course.
 #pragma once
 
 #include <cstddef>
@@ -29,9 +35,13 @@ class Terminalo final : public Eligo {
   Terminalo(const Terminalo&) = delete;
   Terminalo& operator=(const Terminalo&) = delete;
 
-  // Puts the terminal back into the mode it had at start. Safe to call more than once,
-  // also from the terminate handler.
+  // Puts the terminal back into the mode and onto the screen it had at start, the cursor
+  // shown. Runs once however often it is called; async-signal-safe (write() of fixed bytes
+  // and tcsetattr() only), so signal and terminate handlers may call it.
   static void Restarigi();
+
+  // Hides the cursor (during play) or shows it again; no change on a dumb terminal.
+  void CursorVisible(bool visible);
 
   void ClrScr() override;
   void GotoXY(int column, int row) override;
@@ -60,6 +70,7 @@ class Terminalo final : public Eligo {
  private:
   enum class Modo { Klavoj, Linio };
   void ApplyMode();
+  void EniriEkranon();
   void Pump(int timeoutMs);
   void HandleSignals();
   void ReadAvailable(bool hangup);

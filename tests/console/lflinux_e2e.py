@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """End-to-end tests of lflinux: the real program in a pseudo-terminal, its output read
-into an 80x25 screen by pyte. Each test runs in a folder of its own with a word list
+into an 80x25 or 80x24 screen by pyte. Each test runs in a folder of its own with a word list
 written by the test.
 
 Usage: lflinux_e2e.py PATH-TO-LFLINUX [unittest arguments, e.g. -k Menu]
@@ -90,19 +90,32 @@ def padded(lines, rows=25):
     return out + [" " * 80] * (rows - len(out))
 
 
-class Sesio:
-    """lflinux (or a shell command) in a pty of 80x25, its output kept as a screen."""
+def default_signals():
+    """What a terminal's shell gets: Python ignores SIGPIPE and SIGXFSZ, and a child would
+    inherit that."""
+    for signo in (signal.SIGPIPE, signal.SIGXFSZ):
+        signal.signal(signo, signal.SIG_DFL)
 
-    def __init__(self, folder, rows=25, columns=80, command=None):
+
+class Sesio:
+    """lflinux (or a shell command) in a pty of 80x25, its output kept as a screen.
+    `term` is the TERM it gets (None: unset); `env` adds to its environment."""
+
+    def __init__(self, folder, rows=25, columns=80, command=None, term="xterm", env=None):
         self.screen = pyte.Screen(columns, rows)
         self.stream = pyte.ByteStream(self.screen)
         self.raw = b""
-        env = dict(os.environ, TERM="xterm", LC_ALL="C.UTF-8")
+        env = dict(os.environ, LC_ALL="C.UTF-8", **(env or {}))
+        env.pop("TERM", None)
+        if term is not None:
+            env["TERM"] = term
         if command is None:
-            self.child = pexpect.spawn(LFLINUX, cwd=folder, dimensions=(rows, columns), env=env)
+            self.child = pexpect.spawn(LFLINUX, cwd=folder, dimensions=(rows, columns), env=env,
+                                       preexec_fn=default_signals)
         else:
             self.child = pexpect.spawn("/bin/sh", ["-c", command], cwd=folder,
-                                       dimensions=(rows, columns), env=env)
+                                       dimensions=(rows, columns), env=env,
+                                       preexec_fn=default_signals)
 
     def pump(self, timeout=0.05):
         try:
@@ -182,6 +195,28 @@ def well_letters(s):
             if line[c - 1] != " ":
                 found.append((r, c, line[c - 1]))
     return found
+
+
+INFO_TOP = ["                        LITERFAL", "                     por DOS teksto"]
+
+
+def info_shown(s):
+    """The whole information screen on rows 1 to 24, and nothing below."""
+    lines = s.lines()
+    return (lines[:2] == [l.ljust(80) for l in INFO_TOP] and lines[5] == " " * 80
+            and lines[6:24] == [l.ljust(80) for l in INFO_RULES]
+            and all(l == " " * 80 for l in lines[24:]))
+
+
+# The alternate screen and the cursor: the only sequences of their kind that lflinux writes.
+ENTER = b"\x1b[?1049h"
+LEAVE = b"\x1b[?25h\x1b[?1049l"  # the cursor shown, then the normal screen
+SCREEN_AND_CURSOR = re.compile(rb"\x1b\[\?(?:1049|25)[hl]")
+
+
+def screen_and_cursor(raw):
+    """The alternate-screen and cursor sequences in raw, in order, as '1049h', '25l'..."""
+    return [m.group()[3:].decode() for m in SCREEN_AND_CURSOR.finditer(raw)]
 
 
 class Folder(unittest.TestCase):
@@ -389,7 +424,8 @@ class Ludo(Folder):
         s.send("Bertilo\r")
         s.wait_for(lambda s: "status=" in s.raw.decode("utf-8", "replace"), "the end")
         out = s.raw.decode("utf-8", "replace")
-        self.assertRegex(out, r"\nIO-Error 5 [^\n]*LITERFAL\.REZ[^\n]*\n")
+        # Written on the normal screen, right after the way back from the game's.
+        self.assertRegex(out, r"\x1b\[\?1049lIO-Error 5 [^\n]*LITERFAL\.REZ[^\n]*\n")
         self.assertIn("status=5", out)
         s.wait_for(lambda s: " icanon " in s.raw.decode() and " echo " in s.raw.decode(),
                    "the terminal in its own mode")
@@ -422,6 +458,180 @@ class Vortoj(Folder):
         s.wait_for(menu_shown, "the menu", poke=lambda: s.send("\x1b"))
 
 
+class Vicoj24(Folder):
+    """The size terminals open with: 80x24 holds every screen."""
+
+    def test_menu_information_screen_and_game(self):
+        s = self.start(rows=24)
+        s.wait_for(menu_shown, "the menu")
+        self.assertEqual(s.lines(), padded(MENU, rows=24))
+        s.send("2")
+        # The first line stays on row 1: the last one is written without a line break.
+        s.wait_for(info_shown, "the information screen on rows 1 to 24")
+        s.pump(0.3)
+        self.assertTrue(info_shown(s), s.text())
+        self.assertEqual((s.screen.cursor.y, s.screen.cursor.x), (23, len(INFO_RULES[-1])))
+        s.send("1")
+        s.wait_for(lambda s: well_letters(s), "the first letter")
+        self.assertEqual(s.lines()[20], "#" * 45 + " " * 35)
+        self.assertEqual(s.lines()[2][50:62], "Rezulto    0")
+        self.assertEqual(s.lines()[21:], [" " * 80] * 3)
+        s.wait_for(menu_shown, "the menu after Escape", poke=lambda: s.send("\x1b"))
+        s.send("4")
+        self.assertEqual(s.finish(), (0, None))
+
+    def test_resize_between_24_and_25_rows_draws_the_screen_again(self):
+        s = self.start_menu()
+        s.send("2")
+        s.wait_for(info_shown, "the information screen")
+        for rows in (24, 25, 24):
+            # pyte drops the top row when it shrinks: only a redraw brings row 1 back.
+            s.screen.resize(rows, 80)
+            s.child.setwinsize(rows, 80)
+            s.wait_for(info_shown, "the information screen in %d rows" % rows)
+        s.send("1")
+        s.wait_for(lambda s: well_letters(s), "the first letter")
+        s.screen.resize(25, 80)
+        s.child.setwinsize(25, 80)
+        s.screen.reset()
+        s.wait_for(lambda s: s.lines()[20].startswith("#" * 45) and well_letters(s),
+                   "the play screen in 25 rows")
+        s.wait_for(menu_shown, "the menu", poke=lambda: s.send("\x1b"))
+
+
+class Ekrano(Folder):
+    """The alternate screen and the cursor, read from the bytes the program writes."""
+
+    def test_enter_and_leave_at_every_way_out(self):
+        def four(s):
+            s.send("1")
+            s.wait_for(lambda s: well_letters(s), "the first letter")
+            s.wait_for(menu_shown, "the menu after Escape", poke=lambda: s.send("\x1b"))
+            s.send("4")
+            return (0, None), ["1049h", "25l", "25h", "25h", "1049l"]
+
+        def signal_in_play(s):
+            s.send("1")
+            s.wait_for(lambda s: well_letters(s), "the first letter")
+            s.child.kill(signal.SIGUSR1)
+            return (None, signal.SIGUSR1), ["1049h", "25l", "25h", "1049l"]
+
+        def io_error(s):
+            return (100, None), ["1049h", "25h", "1049l"]
+
+        for what, play in [("four", four), ("signal in play", signal_in_play),
+                           ("io error", io_error)]:
+            with self.subTest(what):
+                if play is io_error:
+                    self.write("LITERFAL.REZ", b"")
+                s = self.start()
+                if play is not io_error:
+                    s.wait_for(menu_shown, "the menu")
+                status, sequences = play(s)
+                self.assertEqual(s.finish(), status)
+                self.assertTrue(s.raw.startswith(ENTER), s.raw[:40])
+                self.assertEqual(screen_and_cursor(s.raw), sequences)
+                # Nothing of the game after the way back; an error line comes after it.
+                tail = s.raw[s.raw.rindex(LEAVE) + len(LEAVE):]
+                if play is io_error:
+                    self.assertRegex(tail, rb"^IO-Error 100 [^\n]*LITERFAL\.REZ[^\n]*\n$")
+                else:
+                    self.assertEqual(tail, b"")
+                s.close()
+
+    def test_dumb_or_unnamed_terminal_gets_no_screen_or_cursor_sequence(self):
+        for term in ("dumb", "", None):
+            with self.subTest(term=term):
+                s = self.start(term=term)
+                s.wait_for(menu_shown, "the menu")
+                s.send("1")
+                s.wait_for(lambda s: well_letters(s), "the first letter")
+                s.wait_for(menu_shown, "the menu after Escape", poke=lambda: s.send("\x1b"))
+                s.send("4")
+                self.assertEqual(s.finish(), (0, None))
+                self.assertEqual(screen_and_cursor(s.raw), [])
+
+    def test_ctrl_z_in_play_leaves_the_screen_and_resume_comes_back_hidden(self):
+        s = Sesio(self.dir, command="exec bash --norc --noprofile -i")
+        self.sessions.append(s)
+        s.send("PS1='$ '; %s\r" % LFLINUX)
+        s.wait_for(menu_shown, "the menu")
+        s.send("1")
+        s.wait_for(lambda s: well_letters(s), "the first letter")
+        s.send("\x1a")
+        s.wait_for(lambda s: b"Stopped" in s.raw, "the job stopped")
+        stopped = s.raw.index(b"Stopped")
+        self.assertEqual(screen_and_cursor(s.raw[:stopped]), ["1049h", "25l", "25h", "1049l"])
+        s.send("fg\r")
+        s.wait_for(lambda s: b"\x1b[21;1H" in s.raw[stopped:], "the play screen again")
+        again = s.raw[stopped:]
+        # Back on the alternate screen, the cursor hidden, before the board is drawn.
+        self.assertEqual(screen_and_cursor(again[:again.index(b"\x1b[21;1H")]), ["1049h", "25l"])
+        s.wait_for(menu_shown, "the menu after Escape", poke=lambda: s.send("\x1b"))
+        s.send("4")
+        s.wait_for(lambda s: LEAVE in s.raw[stopped:], "the way back to the shell")
+        self.assertEqual(screen_and_cursor(s.raw[stopped:]), ["1049h", "25l", "25h", "25h", "1049l"])
+
+
+class Tmux(Folder):
+    """A real terminal with an alternate screen (tmux, 80x24): the shell's screen as it
+    was after each way out."""
+
+    def tmux(self, *args, check=True):
+        return subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null", *args],
+                              check=check, capture_output=True, text=True, timeout=WAIT).stdout
+
+    def pane(self):
+        return self.tmux("capture-pane", "-p").splitlines()
+
+    def wait_pane(self, predicate, what):
+        end = time.monotonic() + WAIT
+        while time.monotonic() < end:
+            if predicate(self.pane()):
+                return
+            time.sleep(0.1)
+        raise AssertionError("waited for %s; pane:\n%s" % (what, "\n".join(self.pane())))
+
+    def test_shell_screen_and_cursor_come_back_at_each_way_out(self):
+        def four():
+            self.tmux("send-keys", "4")
+            return 0, []
+
+        def signal_in_play():
+            self.tmux("send-keys", "1")
+            self.wait_pane(lambda p: len(p) > 20 and p[20].startswith("#" * 45), "the play screen")
+            shell = int(self.tmux("display", "-p", "#{pane_pid}"))
+            os.kill(Terminalo.children(shell)[0], signal.SIGTERM)
+            return 128 + signal.SIGTERM, ["Terminated"]  # the shell's own word
+
+        def io_error():
+            return 100, ["IO-Error 100 LITERFAL.REZ: file is empty"]
+
+        for what, leave in [("four", four), ("signal in play", signal_in_play),
+                            ("io error", io_error)]:
+            with self.subTest(what):
+                if leave is io_error:
+                    self.write("LITERFAL.REZ", b"")
+                self.socket = self.path("tmux-%s.sock" % leave.__name__)
+                self.tmux("new-session", "-d", "-x", "80", "-y", "24", "-c", self.dir,
+                          "env PS1='$ ' TERM=screen sh")
+                self.addCleanup(self.tmux, "kill-server", check=False)
+                self.wait_pane(lambda p: p[0].rstrip() == "$", "the prompt")
+                command = "echo before; %s; echo status=$?" % LFLINUX
+                self.tmux("send-keys", "-l", command)
+                self.tmux("send-keys", "Enter")
+                if leave is not io_error:
+                    self.wait_pane(lambda p: p[:6] == MENU, "the menu")
+                status, lines = leave()
+                self.wait_pane(lambda p: any(l.startswith("status=") for l in p), "the shell")
+                expected = ["$ " + command, "before"] + lines + ["status=%d" % status, "$"]
+                self.assertEqual([l.rstrip() for l in self.pane() if l.strip()], expected)
+                self.assertEqual(self.tmux("display", "-p", "#{alternate_on} #{cursor_flag}"),
+                                 "0 1\n")
+                if os.path.exists(self.path("LITERFAL.REZ")):
+                    os.unlink(self.path("LITERFAL.REZ"))
+
+
 class Eraroj(Folder):
     def run_to_end(self):
         s = self.start()
@@ -441,8 +651,9 @@ class Eraroj(Folder):
                     os.unlink(self.path("LITERFAL.REZ"))
                 prepare()
                 s, status = self.run_to_end()
-                out = s.raw.decode("utf-8", "replace")
-                self.assertRegex(out, "(^|\n)" + re.escape(line), out)
+                # The line follows the way back to the normal screen.
+                out = s.raw[s.raw.rindex(LEAVE) + len(LEAVE):].decode("utf-8", "replace")
+                self.assertRegex(out, "^" + re.escape(line), out)
                 self.assertEqual(status, (number, None))
                 self.assertFalse(menu_shown(s))
 
@@ -487,9 +698,23 @@ class Eraroj(Folder):
 STTY = re.compile(r"^([0-9a-f]+(?::[0-9a-f]+){10,})\r?$", re.M)
 
 
+# Every signal whose default action ends the process. Those a fault raises are handed
+# back to what was there before the program; AddressSanitizer is told to leave them alone.
+TERMINATING = [signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGTERM, signal.SIGPIPE,
+               signal.SIGALRM, signal.SIGUSR1, signal.SIGUSR2, signal.SIGXCPU, signal.SIGXFSZ,
+               signal.SIGVTALRM, signal.SIGPROF, signal.SIGIO, signal.SIGSTKFLT, signal.SIGPWR,
+               signal.SIGRTMIN, signal.SIGRTMIN + 5, signal.SIGRTMAX,
+               signal.SIGABRT, signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE, signal.SIGILL,
+               signal.SIGSYS, signal.SIGTRAP]
+FAULTS_TO_THE_PROGRAM = {"ASAN_OPTIONS": ":".join(
+    filter(None, [os.environ.get("ASAN_OPTIONS"), "handle_segv=0:handle_sigbus=0:handle_sigfpe=0"]))}
+
+
 class Terminalo(Folder):
     def shell(self):
-        s = Sesio(self.dir, command="stty -g; %s; echo status=$?; stty -g; sleep 60" % LFLINUX)
+        # No core files from the signals that would dump one.
+        s = Sesio(self.dir, env=FAULTS_TO_THE_PROGRAM,
+                  command="ulimit -c 0; stty -g; %s; echo status=$?; stty -g; sleep 60" % LFLINUX)
         self.sessions.append(s)
         s.wait_for(menu_shown, "the menu")
         return s
@@ -527,16 +752,21 @@ class Terminalo(Folder):
         self.settings_after(s, 0)
 
     def test_settings_restored_and_the_same_signal_ends_the_program(self):
-        for signo in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-            for where in ("menu", "game"):
-                with self.subTest(signal=signo.name, where=where):
-                    s = self.shell()
-                    if where == "game":
-                        s.send("1")
-                        s.wait_for(lambda s: well_letters(s), "the first letter")
-                    os.kill(self.program_pid(s.child.pid), signo)
-                    self.settings_after(s, 128 + signo)
-                    s.close()
+        cases = [(signo, "game") for signo in TERMINATING]
+        cases += [(signo, "menu") for signo in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)]
+        for signo, where in cases:
+            name = signal.Signals(signo).name if signo in signal.Signals._value2member_map_ \
+                else "SIGRTMIN+%d" % (signo - signal.SIGRTMIN)
+            with self.subTest(signal=name, where=where):
+                s = self.shell()
+                if where == "game":
+                    s.send("1")
+                    s.wait_for(lambda s: well_letters(s), "the first letter")
+                os.kill(self.program_pid(s.child.pid), signo)
+                self.settings_after(s, 128 + signo)
+                # Back on the normal screen with the cursor shown.
+                self.assertEqual(screen_and_cursor(s.raw)[-2:], ["25h", "1049l"])
+                s.close()
         self.assertFalse(os.path.exists(self.path("LITERFAL.REZ")))
 
     def test_terminal_going_away_ends_like_a_hangup(self):
@@ -583,17 +813,17 @@ class Terminalo(Folder):
         self.assertIn("status=0", s.raw.decode("utf-8", "replace"))
 
     def test_small_terminal_waits_for_a_larger_window(self):
-        s = self.start(rows=24)
-        notice = "La terminalo estas tro malgranda: necesas 80x25."
+        s = self.start(rows=23)
+        notice = "La terminalo estas tro malgranda: necesas 80x24."
         s.wait_for(lambda s: s.lines()[0].startswith(notice), "the notice")
         s.send("1")  # not a choice while the notice is shown
         s.pump(0.3)
         self.assertTrue(s.lines()[0].startswith(notice))
-        s.screen.resize(25, 80)
-        s.child.setwinsize(25, 80)
+        s.screen.resize(24, 80)
+        s.child.setwinsize(24, 80)
         s.wait_for(menu_shown, "the menu once the window is large enough")
-        s.screen.resize(25, 70)
-        s.child.setwinsize(25, 70)
+        s.screen.resize(24, 79)
+        s.child.setwinsize(24, 79)
         s.wait_for(lambda s: s.lines()[0].startswith(notice), "the notice again")
         s.send("\x1b")
         self.assertEqual(s.finish(), (0, None))

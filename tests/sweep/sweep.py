@@ -301,7 +301,8 @@ class Sweep(unittest.TestCase):
                 if expected[0] == "ioerror":
                     number = expected[1]
                     self.assertEqual(status, number, output)
-                    self.assertRegex(output, r"(^|\n)IO-Error %d %s" % (number, re.escape(name)))
+                    # The line follows the program's way back to the normal screen.
+                    self.assertRegex(output, r"\x1b\[\?1049lIO-Error %d %s" % (number, re.escape(name)))
                     self.assertNotIn("4. Fino", output)
                 else:
                     self.assertEqual(status, 0, output)
