@@ -2,6 +2,7 @@
 # Builds the fuzz targets with clang, or runs one of them.
 #   fuzz.sh build BUILD_DIR
 #   fuzz.sh run BUILD_DIR TARGET [libFuzzer options...]
+# BUILD_DIR may be relative to the folder the script is started from.
 # A run starts from the committed corpus (tests/fuzz/corpus/TARGET), which it never
 # changes: new inputs go to $FUZZ_NEW_INPUTS when that is set (kept), otherwise to a
 # scratch folder that is removed afterwards. An input that fails is printed in hex and
@@ -27,6 +28,10 @@ case "$command" in
   run)
     target=$3
     shift 3
+    case "$build" in
+      /*) ;;
+      *) build=$(pwd)/$build ;;  # the run changes folder below
+    esac
     if [ ! -x "$build/$target" ]; then
       echo "$build/$target is missing (no clang?): skipped" >&2
       exit 77
