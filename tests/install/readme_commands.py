@@ -20,27 +20,24 @@ import sys
 import unittest
 from pathlib import Path
 
-# README command -> (NOT_RUN, why) or the changes that it is run with: (old, new) pairs,
-# each found in the command and replaced wherever it stands.
-NOT_RUN = "not run"
+# README command -> why it is not run here (a string), or the changes that it is run with
+# (a list of (old, new) pairs, each found in the command and replaced wherever it stands).
 COMMANDS = {
-    "./play": [("./play", "./play --build-only")],  # its build step; the game waits for a player
-    "./test": (NOT_RUN, "the whole test suite, this test among it"),
-    "packaging/build-deb": (NOT_RUN, "install.build_deb runs it in the source tree, install.Package "
-                                     "checks the packages"),
-    "sudo apt install ./build-deb/*.deb": (NOT_RUN, "it changes the machine"),
+    "./play": [("./play", "./play --build-only")],  # the game itself waits for a player
+    "./test": "the whole test suite, this test among it",
+    "packaging/build-deb": "install.build_deb runs it in the source tree for install.Package",
+    "sudo apt install ./build-deb/*.deb": "it changes the machine",
     "scripts/install-deps windowed": [],
     "cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DLITERFAL_TESTS=OFF -DLITERFAL_BENCH=OFF": [],
     'cmake --build build-release -j"$(nproc)"': [],
     "cmake --install build-release --prefix ~/.local": [("~/.local", "{work}/prefix")],
-    "scripts/install-deps test": (NOT_RUN, "./test runs it"),
-    "cmake -S . -B build -DLITERFAL_SANITIZE=ON": (NOT_RUN, "the build of ./test, with sanitizers"),
-    'cmake --build build -j"$(nproc)"': (NOT_RUN, "the build of ./test"),
-    "ctest --test-dir build --output-on-failure": (NOT_RUN, "./test runs the tests"),
+    "scripts/install-deps test": "./test runs it",
+    "cmake -S . -B build -DLITERFAL_SANITIZE=ON": "the build of ./test, with sanitizers",
+    'cmake --build build -j"$(nproc)"': "the build of ./test",
+    "ctest --test-dir build --output-on-failure": "./test runs the tests",
     "bench/measure_console.sh": [("bench/measure_console.sh", "bench/measure_console.sh --seconds 1")],
-    "bench/run-all.sh": (NOT_RUN, "about four minutes of measuring"),
-    "build-bench/bench/literfal_bench --benchmark_filter=EKZISTAS": (NOT_RUN, "needs the build of "
-                                                                               "bench/run-all.sh"),
+    "bench/run-all.sh": "about four minutes of measuring",
+    "build-bench/bench/literfal_bench --benchmark_filter=EKZISTAS": "needs bench/run-all.sh's build",
     "tests/fuzz/fuzz.sh build build-fuzz": [],
     "FUZZ_NEW_INPUTS=/tmp/new tests/fuzz/fuzz.sh run build-fuzz fuzz_rezultoj -max_total_time=3600 -jobs=2": [
         ("/tmp/new", "{work}/new"), ("-max_total_time=3600 -jobs=2", "-runs=2000")],
@@ -86,8 +83,8 @@ class Readme(unittest.TestCase):
         subprocess.run(["git", "clone", "--quiet", str(SOURCE), str(CLONE)], check=True)
         outputs = {}
         for command in readme_commands(CLONE / "README.md"):
-            if COMMANDS[command][0] == NOT_RUN:
-                print(f"not run: {command} ({COMMANDS[command][1]})", flush=True)
+            if isinstance(COMMANDS[command], str):
+                print(f"not run: {command} ({COMMANDS[command]})", flush=True)
                 continue
             run = as_run(command)
             print(f"$ {run}", flush=True)
