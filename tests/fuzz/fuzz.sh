@@ -10,8 +10,13 @@
 # Exit status 77 means skipped (no clang or no libFuzzer on this machine).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-command=$1
-build=$2
+command=${1:-}
+build=${2:-}
+usage() {
+  echo "usage: $0 build BUILD_DIR | run BUILD_DIR TARGET [options]" >&2
+  exit 2
+}
+[ -n "$build" ] || usage
 
 case "$command" in
   build)
@@ -26,6 +31,7 @@ case "$command" in
     cmake --build "$build" -j"${FUZZ_JOBS:-2}"
     ;;
   run)
+    [ $# -ge 3 ] || usage
     target=$3
     shift 3
     case "$build" in
@@ -57,8 +63,5 @@ case "$command" in
       exit $status
     }
     ;;
-  *)
-    echo "usage: $0 build BUILD_DIR | run BUILD_DIR TARGET [options]" >&2
-    exit 2
-    ;;
+  *) usage ;;
 esac
