@@ -1,7 +1,11 @@
 #!/usr/bin/python3
 """Whole-program figures for bench/run-all.sh, and the Markdown table of all figures.
 
-    measure.py BUILD_DIR DATA_DIR BENCH_JSON OUT_MD
+    measure.py BUILD_DIR DATA_DIR BENCH_JSON RESULTS_MD [OUT_MD]
+
+writes RESULTS_MD with its section of figures (between the markers BEGIN and END below)
+made anew to OUT_MD (RESULTS_MD itself when not given); the rest of the file, written
+by hand, stays as it is. A file without the markers gets the section at its end.
 
 - lflinux start-up to the menu and exit: started in an 80x25 pseudo-terminal in a folder
   with the word list, "4" sent once the menu is drawn; wall time to the menu and to the
@@ -233,8 +237,8 @@ def benchmark_rows(bench_json):
 
 
 def main():
-    build, data_dir, bench_json, out = sys.argv[1:5]
-    readme = sys.argv[5] if len(sys.argv) > 5 else None
+    build, data_dir, bench_json, results = sys.argv[1:5]
+    out = sys.argv[5] if len(sys.argv) > 5 else results
     lflinux = os.path.join(build, "console", "lflinux")
     literfal = os.path.join(build, "windowed", "literfal")
     perf = perf_works()
@@ -294,8 +298,6 @@ def main():
     except (OSError, AttributeError):
         pass
     lines = [
-        "# Performance figures",
-        "",
         "Made by `bench/run-all.sh` (Release build in `build-bench`) on %s." % time.strftime("%Y-%m-%d"),
         "Machine: %d cores (%s), %s; load average (1, 5, 15 min) before the whole-program runs:"
         " %s.%s" % (os.cpu_count(), cpu, platform.platform(terse=True), load,
@@ -318,32 +320,25 @@ def main():
     ]
     for what, figure, how in figures:
         lines.append("| %s | %s | %s |" % (what, figure, how))
-    lines.append("")
-    with open(out, "w") as f:
-        f.write("\n".join(lines))
-    print("\n".join(lines))
-    if readme:
-        splice_into_readme(readme, lines)
-
-
-BEGIN = "<!-- performance figures: written by bench/run-all.sh -->"
-END = "<!-- end of performance figures -->"
-
-
-def splice_into_readme(readme, lines):
-    """Puts the figures between the two markers of the README's performance section,
-    their headings one level down."""
-    with open(readme) as f:
+    section = "\n".join(lines)
+    print(section)
+    with open(results) as f:
         text = f.read()
-    if BEGIN not in text or END not in text:
-        print("%s has no performance markers; left alone" % readme, file=sys.stderr)
-        return
-    body = ["#" + line if line.startswith("## ") else line for line in lines
-            if not line.startswith("# ")]
-    head, rest = text.split(BEGIN, 1)
-    tail = rest.split(END, 1)[1]
-    with open(readme, "w") as f:
-        f.write(head + BEGIN + "\n" + "\n".join(body).strip("\n") + "\n" + END + tail)
+    with open(out, "w") as f:
+        f.write(with_section(text, section))
+
+
+BEGIN = "<!-- figures of bench/run-all.sh: everything up to the end marker is made anew -->"
+END = "<!-- end of the figures of bench/run-all.sh -->"
+
+
+def with_section(text, section):
+    """text with the part between BEGIN and END replaced by section."""
+    block = BEGIN + "\n" + section.strip("\n") + "\n" + END
+    if BEGIN in text and END in text.split(BEGIN, 1)[1]:
+        head, rest = text.split(BEGIN, 1)
+        return head + block + rest.split(END, 1)[1]
+    return text.rstrip("\n") + "\n\n" + block + "\n"
 
 
 if __name__ == "__main__":

@@ -2,13 +2,33 @@
 # Measures the console program lflinux in a pseudo-terminal of 80x25: the CPU time it
 # uses over 20 s in the menu and over 20 s of a game without keys, and the bytes it
 # writes to the terminal per tick. Prints figures; nothing passes or fails on time.
-#   bench/measure_console.sh [path/to/lflinux] [seconds]
+#   bench/measure_console.sh [--seconds N] [LFLINUX]
+# LFLINUX is a path to the program, relative or absolute; by default the Release build
+# of ./play (build-play/console/lflinux), made with `./play --build-only` when missing.
+# --seconds N measures N seconds each instead of 20.
 # Needs /usr/bin/python3 with Debian's python3-pexpect.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-program=${1:-$root/build-console/console/lflinux}
-seconds=${2:-20}
+seconds=20
+program=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --seconds) [ $# -ge 2 ] || { echo "--seconds needs a number" >&2; exit 2; }
+               seconds=$2; shift 2 ;;
+    -*) echo "usage: $0 [--seconds N] [LFLINUX]" >&2; exit 2 ;;
+    *) program=$1; shift ;;
+  esac
+done
+case "$seconds" in
+  ''|*[!0-9.]*) echo "--seconds takes a number of seconds, not '$seconds'" >&2; exit 2 ;;
+esac
+if [ -z "$program" ]; then
+  program=$root/build-play/console/lflinux
+  [ -x "$program" ] || "$root/play" --build-only lflinux
+fi
 [ -x "$program" ] || { echo "no lflinux at $program (build it first)" >&2; exit 2; }
+# The measurement runs in a folder of its own: the path must not depend on this one.
+program=$(readlink -f "$program")
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 if [ -f "$root/data/VORTOJ.BIN" ]; then
@@ -20,7 +40,7 @@ else
 fi
 echo "lflinux: $program"
 echo "word list: $words; ${seconds} s per measurement; $(nproc) CPUs; $(uname -r)"
-exec /usr/bin/python3 - "$program" "$folder" "$seconds" <<'PY'
+/usr/bin/python3 - "$program" "$folder" "$seconds" <<'PY'
 import sys, time, pexpect
 
 program, folder, seconds = sys.argv[1], sys.argv[2], float(sys.argv[3])

@@ -1,15 +1,24 @@
 #!/bin/sh
 # Builds a Release tree (build-bench), runs the benchmarks and the whole-program figures,
-# and writes them as Markdown tables to bench/RESULTS.md and the README's performance
-# section (with the core count and date).
-#   bench/run-all.sh            everything (about two minutes of measuring)
-#   bench/run-all.sh --quick    shorter benchmark runs
+# and writes them as Markdown tables, with the core count and date, into the section of
+# bench/RESULTS.md between its markers (the rest of that file is written by hand).
+#   bench/run-all.sh            everything (about four minutes); the figures go to
+#                               build-bench/RESULTS.md, no tracked file changes
+#   bench/run-all.sh --write    the same, written into bench/RESULTS.md
+#   bench/run-all.sh --quick    shorter benchmark runs (may be given with --write)
 # Installs what it needs (scripts/install-deps bench); perf is used where it works.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-bench"
 min_time=1
-[ "${1:-}" = "--quick" ] && min_time=0.1
+out="$build/RESULTS.md"
+for option in "$@"; do
+  case "$option" in
+    --quick) min_time=0.1 ;;
+    --write) out="$root/bench/RESULTS.md" ;;
+    *) echo "usage: $0 [--quick] [--write]" >&2; exit 2 ;;
+  esac
+done
 
 "$root/scripts/install-deps" bench
 
@@ -31,5 +40,5 @@ cmake --build "$build" -j"$(nproc)" --target $targets
   --benchmark_out="$build/bench.json" --benchmark_out_format=json
 
 /usr/bin/python3 "$root/bench/measure.py" "$build" "$root/data" "$build/bench.json" \
-  "$root/bench/RESULTS.md" "$root/README.md"
-echo "Written: bench/RESULTS.md and the README's performance section"
+  "$root/bench/RESULTS.md" "$out"
+echo "Written: $out"

@@ -2,6 +2,7 @@
 # Builds the fuzz targets with clang, or runs one of them.
 #   fuzz.sh build BUILD_DIR
 #   fuzz.sh run BUILD_DIR TARGET [libFuzzer options...]
+# BUILD_DIR may be relative to the folder the script is started from.
 # A run starts from the committed corpus (tests/fuzz/corpus/TARGET), which it never
 # changes: new inputs go to $FUZZ_NEW_INPUTS when that is set (kept), otherwise to a
 # scratch folder that is removed afterwards. An input that fails is printed in hex and
@@ -9,8 +10,13 @@
 # Exit status 77 means skipped (no clang or no libFuzzer on this machine).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-command=$1
-build=$2
+command=${1:-}
+build=${2:-}
+usage() {
+  echo "usage: $0 build BUILD_DIR | run BUILD_DIR TARGET [options]" >&2
+  exit 2
+}
+[ -n "$build" ] || usage
 
 case "$command" in
   build)
@@ -25,8 +31,13 @@ case "$command" in
     cmake --build "$build" -j"${FUZZ_JOBS:-2}"
     ;;
   run)
+    [ $# -ge 3 ] || usage
     target=$3
     shift 3
+    case "$build" in
+      /*) ;;
+      *) build=$(pwd)/$build ;;  # the run changes folder below
+    esac
     if [ ! -x "$build/$target" ]; then
       echo "$build/$target is missing (no clang?): skipped" >&2
       exit 77
@@ -52,8 +63,5 @@ case "$command" in
       exit $status
     }
     ;;
-  *)
-    echo "usage: $0 build BUILD_DIR | run BUILD_DIR TARGET [options]" >&2
-    exit 2
-    ;;
+  *) usage ;;
 esac

@@ -1,18 +1,19 @@
 #!/usr/bin/python3
 """The installed game: the files of an install into a temporary DESTDIR, its desktop
 entries, software-centre entry and man pages as the desktop tools and man read them, the
-launchers run from a pseudo-terminal, and the Debian package.
+launchers run from a pseudo-terminal, and the Debian packages of packaging/build-deb.
 
   installed_test.py --install CMAKE BUILD ROOT     install BUILD under ROOT (prefix /usr)
   installed_test.py SOURCE BUILD ROOT WINDOWED [unittest arguments]
 
-WINDOWED is 1 when the build has the windowed program literfal. Needs Debian's
-python3-pexpect (seen by /usr/bin/python3), desktop-file-utils, appstream, man-db and
-dpkg-dev.
+WINDOWED is 1 when the build has the windowed program literfal; the Package tests read
+the packages in BUILD/tests/install/deb. Needs Debian's python3-pexpect (seen by
+/usr/bin/python3), desktop-file-utils, appstream, man-db, dpkg-dev and lintian.
 """
 
 import gzip
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -27,38 +28,54 @@ import pexpect
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 APPSTREAM_ID = "io.github.literfal.literfal"
 MENU_LINE = rb"\| 1\. Nova ludo {16}\|"
+PROGRAM_DIR = "usr/libexec/literfal"
 
-if len(sys.argv) >= 5 and sys.argv[1] != "--install":
+if len(sys.argv) >= 5 and not sys.argv[1].startswith("--"):
     SOURCE, BUILD, ROOT = (Path(a).resolve() for a in sys.argv[1:4])
     PREFIX = ROOT / "usr"
     WINDOWED = sys.argv[4] == "1"
     PROGRAMS = ["lflinux"] + (["literfal"] if WINDOWED else [])
     MAN_SOURCES = {"lflinux": SOURCE / "console/lflinux.6", "literfal": SOURCE / "packaging/literfal.6"}
+    DEBS = BUILD / "tests/install/deb"
 else:
     WINDOWED = False
 
 
-def expected_files(windowed):
-    """Every file that an install holds, relative to DESTDIR, prefix /usr."""
-    files = [
-        "usr/bin/lflinux",
-        "usr/lib/literfal/lflinux",
-        "usr/share/literfal/VORTOJ.BIN",
-        "usr/share/man/man6/lflinux.6.gz",
-        "usr/share/applications/lflinux.desktop",
-        "usr/share/doc/literfal/copyright",
-    ]
-    files += [f"usr/share/icons/hicolor/{n}x{n}/apps/literfal.png" for n in ICON_SIZES]
-    if windowed:
-        files += [
-            "usr/bin/literfal",
-            "usr/lib/literfal/literfal",
+def package_files(command_dir="usr/bin", changelog=False):
+    """The files of each package, relative to DESTDIR, prefix /usr: {package: [files]}.
+    A plain install holds them all, without the Debian changelogs."""
+    docs = ["copyright"] + (["changelog.Debian.gz"] if changelog else [])
+    packages = {
+        "literfal-data": [
+            "usr/share/literfal/VORTOJ.BIN",
             "usr/share/literfal/muziko.mid",
+        ] + [f"usr/share/icons/hicolor/{n}x{n}/apps/literfal.png" for n in ICON_SIZES],
+        "lflinux": [
+            f"{command_dir}/lflinux",
+            f"{PROGRAM_DIR}/lflinux",
+            "usr/share/man/man6/lflinux.6.gz",
+            "usr/share/applications/lflinux.desktop",
+        ],
+        "literfal": [
+            f"{command_dir}/literfal",
+            f"{PROGRAM_DIR}/literfal",
             "usr/share/man/man6/literfal.6.gz",
             "usr/share/applications/literfal.desktop",
             f"usr/share/metainfo/{APPSTREAM_ID}.metainfo.xml",
-        ]
-    return sorted(files)
+        ],
+    }
+    for package, files in packages.items():
+        files += [f"usr/share/doc/{package}/{doc}" for doc in docs]
+        files.sort()
+    return packages
+
+
+def expected_files(windowed):
+    """Every file that a plain install holds, relative to DESTDIR, prefix /usr."""
+    packages = package_files()
+    if not windowed:
+        del packages["literfal"]
+    return sorted(file for files in packages.values() for file in files)
 
 
 def files_under(root):
@@ -80,10 +97,10 @@ class Files(unittest.TestCase):
     def test_install_holds_every_file_and_nothing_else(self):
         self.assertEqual(files_under(ROOT), expected_files(WINDOWED))
 
-    def test_programs_are_the_built_ones_under_lib(self):
+    def test_programs_are_the_built_ones_under_libexec(self):
         for program in PROGRAMS:
             with self.subTest(program=program):
-                installed = PREFIX / "lib/literfal" / program
+                installed = ROOT / PROGRAM_DIR / program
                 self.assertTrue(os.access(installed, os.X_OK))
                 self.assertEqual(installed.read_bytes()[:4], b"\x7fELF")
 
@@ -97,8 +114,7 @@ class Files(unittest.TestCase):
                 self.assertEqual((result.returncode, result.stderr), (0, ""))
 
     def test_data_files_are_the_shipped_ones(self):
-        names = ["VORTOJ.BIN"] + (["muziko.mid"] if WINDOWED else [])
-        for name in names:
+        for name in ("VORTOJ.BIN", "muziko.mid"):
             with self.subTest(name=name):
                 self.assertEqual((PREFIX / "share/literfal" / name).read_bytes(),
                                  (SOURCE / "data" / name).read_bytes())
@@ -220,7 +236,7 @@ class Launcher(unittest.TestCase):
         finally:
             child.close(force=True)
         self.assertEqual(child.exitstatus, 0)
-        self.assertEqual(exe, (PREFIX / "lib/literfal/lflinux").resolve())
+        self.assertEqual(exe, (ROOT / PROGRAM_DIR / "lflinux").resolve())
         return folder
 
     def assert_game_folder(self, folder):
@@ -288,7 +304,7 @@ class Launcher(unittest.TestCase):
     def start_window(self, env):
         """Starts literfal through its launcher and returns the folder that the real
         program runs in, once the launcher has handed over to it."""
-        program = (PREFIX / "lib/literfal/literfal").resolve()
+        program = (ROOT / PROGRAM_DIR / "literfal").resolve()
         process = subprocess.Popen([str(PREFIX / "bin/literfal")], cwd=self.here, env=env,
                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
@@ -307,55 +323,146 @@ class Launcher(unittest.TestCase):
             process.wait()
 
 
+def installed_dependencies(depends, skip):
+    """The installed packages that a Depends value needs, directly or through them,
+    each alternative and virtual package resolved to what is installed here (the
+    packages named in skip left out), and the dependencies that nothing installed
+    satisfies."""
+    provided = {}
+    listing = run(["dpkg-query", "-W", "-f", "${Package}\t${Provides}\t${db:Status-Status}\n"],
+                  check=True).stdout
+    installed = set()
+    for line in listing.splitlines():
+        package, provides, status = line.split("\t")
+        if status != "installed":
+            continue
+        installed.add(package)
+        for name in relation_names(provides):
+            provided.setdefault(name, []).append(package)
+
+    closure, unresolved, todo = set(), [], [depends]
+    while todo:
+        for alternatives in todo.pop().split(","):
+            if not alternatives.strip():
+                continue
+            names = relation_names(alternatives.replace("|", ","))
+            if set(names) & skip:
+                continue
+            found = [n for n in names if n in installed] or \
+                    [p for n in names for p in provided.get(n, [])]
+            if not found:
+                unresolved.append(alternatives.strip())
+            for package in found[:1]:
+                if package not in closure:
+                    closure.add(package)
+                    fields = run(["dpkg-query", "-W", "-f", "${Pre-Depends},${Depends}", package],
+                                 check=True).stdout
+                    todo.append(fields)
+    return closure, unresolved
+
+
+def relation_names(relations):
+    """The package names of a relation field, without versions or architectures."""
+    return [re.split(r"[\s(:]", r.strip())[0] for r in relations.split(",") if r.strip()]
+
+
 class Package(unittest.TestCase):
-    """cpack -G DEB from the build, read with dpkg-deb."""
+    """The packages of packaging/build-deb, read with dpkg-deb and checked by lintian."""
+
+    NAMES = ("literfal-data", "lflinux", "literfal")
 
     @classmethod
     def setUpClass(cls):
-        cls.tmp = Path(tempfile.mkdtemp(prefix="literfal-deb-"))
-        result = run(["cpack", "-G", "DEB", "--config", str(BUILD / "CPackConfig.cmake"),
-                      "-B", str(cls.tmp)], cwd=BUILD)
-        if result.returncode != 0:
-            shutil.rmtree(cls.tmp)
-            raise AssertionError("cpack failed:\n" + result.stdout + result.stderr)
-        cls.debs = sorted(cls.tmp.glob("*.deb"))
+        cls.debs = {}
+        for deb in DEBS.glob("*.deb"):
+            cls.debs[deb.name.split("_")[0]] = deb
 
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.tmp)
+    def field(self, package, name):
+        return run(["dpkg-deb", "-f", str(self.debs[package]), name], check=True).stdout.strip()
 
-    def field(self, name):
-        return run(["dpkg-deb", "-f", str(self.debs[0]), name], check=True).stdout.strip()
-
-    def test_one_package_named_for_apt_install(self):
-        self.assertEqual(len(self.debs), 1)
+    def test_three_packages_named_for_apt_install(self):
+        self.assertEqual(sorted(self.debs), sorted(self.NAMES))
         arch = run(["dpkg", "--print-architecture"], check=True).stdout.strip()
-        self.assertEqual(self.debs[0].name, f"literfal_{self.field('Version')}_{arch}.deb")
+        for package, deb in self.debs.items():
+            with self.subTest(package=package):
+                version = self.field(package, "Version")
+                self.assertRegex(version, r"^\d+\.\d+\.\d+-\d+$")
+                self.assertEqual(self.field(package, "Architecture"),
+                                 "all" if package == "literfal-data" else arch)
+                self.assertEqual(deb.name, f"{package}_{version}_{self.field(package, 'Architecture')}.deb")
 
     def test_control_fields(self):
-        self.assertEqual(self.field("Package"), "literfal")
-        self.assertEqual(self.field("Section"), "games")
-        self.assertTrue(self.field("Maintainer"))
-        description = self.field("Description").splitlines()
-        self.assertEqual(description[0], "Esperanto word game of falling letters")
-        self.assertGreater(len(description), 3)
+        for package in self.NAMES:
+            with self.subTest(package=package):
+                self.assertEqual(self.field(package, "Package"), package)
+                self.assertEqual(self.field(package, "Source"), "literfal")
+                self.assertEqual(self.field(package, "Section"), "games")
+                self.assertRegex(self.field(package, "Maintainer"), r"^[^<>]+ <[^<>@]+@[^<>@.]+\.[^<>@]+>$")
+                description = self.field(package, "Description").splitlines()
+                self.assertTrue(description[0].startswith("Esperanto word game of falling letters"))
+                self.assertGreater(len(description), 3)
 
-    def test_runtime_dependencies(self):
-        depends = [d.strip() for d in self.field("Depends").split(",")]
-        names = {d.split()[0] for d in depends}
-        self.assertIn("libc6", names)
-        self.assertIn("libstdc++6", names)
-        if WINDOWED:
-            self.assertIn("libqt6widgets6", names)
-            self.assertIn("libfluidsynth3", names)
-            self.assertIn("timgm6mb-soundfont | sf2-soundfont-gm", depends)
-            self.assertEqual(self.field("Recommends"), "qt6-wayland")
+    def test_dependencies(self):
+        depends = {p: [d.strip() for d in self.field(p, "Depends").split(",")]
+                   for p in ("lflinux", "literfal")}
+        data = f"literfal-data (= {self.field('literfal-data', 'Version')})"
+        self.assertEqual(self.field("literfal-data", "Depends"), "")
+        for package in ("lflinux", "literfal"):
+            with self.subTest(package=package):
+                self.assertIn(data, depends[package])
+                self.assertIn("libc6", {d.split()[0] for d in depends[package]})
+                self.assertIn("libstdc++6", {d.split()[0] for d in depends[package]})
+        windowed = set(depends["literfal"])
+        for needed in ("timgm6mb-soundfont | sf2-soundfont-gm", "fonts-dejavu-extra",
+                       "fonts-liberation2"):
+            self.assertIn(needed, windowed)
+        self.assertTrue({"libqt6widgets6", "libfluidsynth3"} <= {d.split()[0] for d in windowed})
+        self.assertEqual(self.field("literfal", "Suggests"), "qt6-wayland")
+        self.assertEqual(self.field("literfal", "Recommends"), "")
 
-    def test_contents_are_the_install_under_usr(self):
-        listing = run(["dpkg-deb", "-c", str(self.debs[0])], check=True).stdout.splitlines()
-        files = sorted(line.split()[-1].removeprefix("./") for line in listing
-                       if not line.startswith("d"))
-        self.assertEqual(files, expected_files(WINDOWED))
+    def test_console_game_installs_without_qt_or_fluidsynth(self):
+        # Everything that installing lflinux pulls in, resolved through what is installed
+        # here; the windowed package's closure shows that the resolving sees Qt.
+        banned = re.compile(r"qt|fluidsynth|soundfont")
+        ours = set(self.NAMES)  # literfal-data depends on nothing (test_dependencies)
+        console, unresolved = installed_dependencies(self.field("lflinux", "Depends"), ours)
+        self.assertEqual(unresolved, [])
+        self.assertIn("libstdc++6", console)
+        self.assertEqual(sorted(p for p in console if banned.search(p)), [])
+        windowed, _ = installed_dependencies(self.field("literfal", "Depends"), ours)
+        self.assertTrue({"libqt6widgets6", "libfluidsynth3"} <= windowed)
+
+    def test_contents(self):
+        expected = package_files(command_dir="usr/games", changelog=True)
+        for package in self.NAMES:
+            with self.subTest(package=package):
+                listing = run(["dpkg-deb", "-c", str(self.debs[package])], check=True).stdout
+                files = sorted(line.split()[-1].removeprefix("./") for line in listing.splitlines()
+                               if not line.startswith("d"))
+                self.assertEqual(files, expected[package])
+
+    def test_programs_are_hardened_and_stripped(self):
+        for package in ("lflinux", "literfal"):
+            with self.subTest(package=package), tempfile.TemporaryDirectory() as tmp:
+                run(["dpkg-deb", "-x", str(self.debs[package]), tmp], check=True)
+                program = Path(tmp) / PROGRAM_DIR / package
+                sections = run(["readelf", "-SW", str(program)], check=True).stdout
+                self.assertNotIn(".symtab", sections)
+                self.assertNotIn(".comment", sections)
+                dynamic = run(["readelf", "-dW", str(program)], check=True).stdout
+                self.assertRegex(dynamic, r"FLAGS.*\bBIND_NOW\b")
+                symbols = run(["readelf", "--dyn-syms", "-W", str(program)], check=True).stdout
+                self.assertRegex(symbols, r"__\w+_chk\b")  # fortified calls
+                self.assertIn("__stack_chk_fail", symbols)
+                self.assertIn("GNU_RELRO", run(["readelf", "-lW", str(program)], check=True).stdout)
+
+    def test_lintian_finds_nothing(self):
+        # Pedantic and experimental tags too: a tag that stays must be overridden in the
+        # package with a comment that says why.
+        result = run(["lintian", "--pedantic", "-E", "--fail-on", "error,warning,info,pedantic",
+                      *map(str, self.debs.values())])
+        tags = [line for line in result.stdout.splitlines() if re.match(r"^[EWIPX]: ", line)]
+        self.assertEqual((result.returncode, tags), (0, []), result.stdout + result.stderr)
 
 
 if __name__ == "__main__":
