@@ -29,7 +29,7 @@ void KlavDekodilo::Feed(unsigned char byte) {
       }
       return;
     case Fazo::Csi:
-      if (byte >= 0x20 && byte <= 0x3F) {                      // parameters and intermediates
+      if (byte >= 0x20 && byte <= 0x3F) {                    // parameters and intermediates
         if (++longo_ > kPlejLongaSekvo) fazo_ = Fazo::Bazo;  // garbage: drop it
         return;
       }

@@ -1,9 +1,14 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The console program's own parts without a terminal: the key decoder, the play screen
-// buffer with its drawing routines (through a small screen that follows the cursor), and
-// the tick rule of the game loop.
+// buffer with its drawing routines (through a small screen that follows the cursor), the
+// tick rule of the game loop, and the signal handling (each case in a child process of
+// its own, since handlers belong to the whole process).
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -11,6 +16,7 @@
 #include "horlogho.h"
 #include "klavoj.h"
 #include "reguloj.h"
+#include "signaloj.h"
 
 namespace literfal {
 namespace {
@@ -299,6 +305,107 @@ TEST(TickRule, SleepLastsUntilTheDueHundredth) {
   std::int32_t last = 100;
   EXPECT_FALSE(TikoVenis(1509999 / 10000, last, 500));
   EXPECT_TRUE(TikoVenis(1510000 / 10000, last, 500));
+}
+
+// ---- Signals ----------------------------------------------------------------------------
+
+// The terminal's restore, as the signal unit sees it: a line on standard error.
+void NoteRestore() {
+  constexpr char kLine[] = "restored\n";
+  [[maybe_unused]] ssize_t n = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+}
+
+bool Readable(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
+class SignalEnding : public testing::TestWithParam<int> {};
+
+// The handler only notes the signal and wakes the wait; the wait restores the terminal
+// and the program ends by that same signal.
+TEST_P(SignalEnding, IsNotedThenEndsByTheSameSignalAfterTheRestore) {
+  const int signo = GetParam();
+  EXPECT_EXIT(
+      {
+        Signaloj signaloj(NoteRestore);
+        raise(signo);
+        if (!Readable(signaloj.WakeFd())) _exit(2);  // the wait would sleep on
+        signaloj.EndIfAsked();
+        _exit(3);
+      },
+      testing::KilledBySignal(signo), "^restored\n$");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SignalEnding,
+                         testing::Values(SIGHUP, SIGINT, SIGTERM, SIGPIPE, SIGUSR1, SIGPROF,
+                                         SIGRTMIN, SIGRTMAX));
+
+TEST(Signals, ResizeIsTakenOnceAndTheDrainedPipeLetsTheWaitSleep) {
+  EXPECT_EXIT(
+      {
+        Signaloj signaloj(NoteRestore);
+        if (signaloj.TakeResize() || Readable(signaloj.WakeFd())) _exit(2);
+        raise(SIGWINCH);
+        raise(SIGWINCH);
+        if (!Readable(signaloj.WakeFd())) _exit(3);
+        if (!signaloj.TakeResize() || signaloj.TakeResize()) _exit(4);
+        signaloj.Drain();
+        // A pipe left readable would turn every wait into a busy loop.
+        if (Readable(signaloj.WakeFd())) _exit(5);
+        if (signaloj.TakeStop() || signaloj.TakeResume()) _exit(6);
+        signaloj.EndIfAsked();  // nothing that ends the program came
+        _exit(0);
+      },
+      testing::ExitedWithCode(0), "^$");
+}
+
+void EarlierHandler(int) {
+  constexpr char kLine[] = "earlier\n";
+  [[maybe_unused]] ssize_t n = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+}
+
+TEST(Signals, IgnoredSignalsStayIgnoredAndEarlierHandlersAreKept) {
+  EXPECT_EXIT(
+      {
+        std::signal(SIGHUP, SIG_IGN);  // started with nohup
+        std::signal(SIGWINCH, SIG_IGN);
+        std::signal(SIGPROF, EarlierHandler);  // a profiler's
+        Signaloj signaloj(NoteRestore);
+        raise(SIGHUP);
+        raise(SIGWINCH);
+        raise(SIGPROF);
+        if (Readable(signaloj.WakeFd()) || signaloj.TakeResize()) _exit(2);
+        signaloj.EndIfAsked();
+        _exit(0);
+      },
+      testing::ExitedWithCode(0), "^earlier\n$");
+}
+
+// A fault cannot wait for the loop: its handler restores the terminal itself and hands
+// the signal on to what was there before, the default action or an earlier handler.
+TEST(Signals, FaultRestoresAndGoesOnToWhatWasThereBefore) {
+  for (int signo : {SIGABRT, SIGTRAP}) {
+    EXPECT_EXIT(
+        {
+          Signaloj signaloj(NoteRestore);
+          raise(signo);
+          _exit(2);
+        },
+        testing::KilledBySignal(signo), "^restored\n$")
+        << signo;
+  }
+  EXPECT_EXIT(
+      {
+        std::signal(SIGBUS, [](int) {
+          EarlierHandler(SIGBUS);
+          _exit(7);
+        });
+        Signaloj signaloj(NoteRestore);
+        raise(SIGBUS);
+        _exit(2);
+      },
+      testing::ExitedWithCode(7), "^restored\nearlier\n$");
 }
 
 }  // namespace
