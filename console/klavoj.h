@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Keys from the terminal's bytes: the play and menu keys pass through as they are, a lone
 // Escape becomes the key 27 once nothing followed it for a moment, and the multi-byte
 // sequences of cursor and function keys are swallowed whole so that they never act.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The terminal desktop entry as a player meets it: the game installed into a temporary
 DESTDIR, its desktop entry's command run the way a desktop runs an entry with
 Terminal=true (`x-terminal-emulator -e COMMAND`), here in Debian's xterm at its default
