@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The play screen of the console program: the buffer EKRAN of 21 text rows, the letters
 // and their accent marks in it, the score label and the four last-word lines LASTA, and
 // the routines that write whole rows of it to the terminal.

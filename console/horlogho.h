@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game loop's clock: the local time of day in hundredths of a second since midnight,
 // and the tick rule that compares it with the time of the last tick.
 #pragma once
@@ -14,7 +15,7 @@ struct Tempo {
 };
 Tempo Nun();
 
-// Steps 2 and 3 of a pass of the game loop: true when a tick is due (strictly more than
+// The tick test of each pass of the game loop: true when a tick is due (strictly more than
 // interval div 10 hundredths since the last one), which then becomes the last; when the
 // day has turned since the last tick, the last becomes now without a tick.
 bool TikoVenis(std::int32_t now, std::int32_t& last, std::int16_t interval);

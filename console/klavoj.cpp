@@ -1,57 +1,58 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "klavoj.h"
 
 namespace literfal {
 
 void KlavDekodilo::Ground(unsigned char byte) {
   if (byte == kEskapo) {
-    stato_ = Stato::Eskapo;
+    fazo_ = Fazo::Eskapo;
   } else {
     klavoj_.push_back(byte);
   }
 }
 
 void KlavDekodilo::Feed(unsigned char byte) {
-  switch (stato_) {
-    case Stato::Bazo:
+  switch (fazo_) {
+    case Fazo::Bazo:
       Ground(byte);
       return;
-    case Stato::Eskapo:
+    case Fazo::Eskapo:
       if (byte == '[') {
-        stato_ = Stato::Csi;
+        fazo_ = Fazo::Csi;
         longo_ = 0;
       } else if (byte == 'O') {
-        stato_ = Stato::Ss3;
+        fazo_ = Fazo::Ss3;
       } else {
         // Escape followed by anything else: the Escape was a key of its own.
         klavoj_.push_back(kEskapo);
-        stato_ = Stato::Bazo;
+        fazo_ = Fazo::Bazo;
         Ground(byte);
       }
       return;
-    case Stato::Csi:
-      if (byte >= 0x20 && byte <= 0x3F) {                      // parameters and intermediates
-        if (++longo_ > kPlejLongaSekvo) stato_ = Stato::Bazo;  // garbage: drop it
+    case Fazo::Csi:
+      if (byte >= 0x20 && byte <= 0x3F) {                    // parameters and intermediates
+        if (++longo_ > kPlejLongaSekvo) fazo_ = Fazo::Bazo;  // garbage: drop it
         return;
       }
       if (byte >= 0x40 && byte <= 0x7E) {  // the final byte ends the sequence
         // The Linux console's F1..F5 are "ESC [ [ A".."ESC [ [ E".
-        stato_ = (byte == '[' && longo_ == 0) ? Stato::CsiLinukso : Stato::Bazo;
+        fazo_ = (byte == '[' && longo_ == 0) ? Fazo::CsiLinukso : Fazo::Bazo;
         return;
       }
-      stato_ = Stato::Bazo;  // a broken sequence; the byte stands for itself
+      fazo_ = Fazo::Bazo;  // a broken sequence; the byte stands for itself
       Ground(byte);
       return;
-    case Stato::CsiLinukso:
-    case Stato::Ss3:
-      stato_ = Stato::Bazo;
+    case Fazo::CsiLinukso:
+    case Fazo::Ss3:
+      fazo_ = Fazo::Bazo;
       if (byte < 0x20 || byte > 0x7E) Ground(byte);
       return;
   }
 }
 
 void KlavDekodilo::Pause() {
-  if (stato_ == Stato::Eskapo) klavoj_.push_back(kEskapo);
-  stato_ = Stato::Bazo;
+  if (fazo_ == Fazo::Eskapo) klavoj_.push_back(kEskapo);
+  fazo_ = Fazo::Bazo;
 }
 
 unsigned char KlavDekodilo::TakeKey() {
@@ -62,7 +63,7 @@ unsigned char KlavDekodilo::TakeKey() {
 
 void KlavDekodilo::Clear() {
   klavoj_.clear();
-  stato_ = Stato::Bazo;
+  fazo_ = Fazo::Bazo;
 }
 
 Komando KomandoDe(unsigned char key) {

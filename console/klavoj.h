@@ -1,11 +1,10 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Keys from the terminal's bytes: the play and menu keys pass through as they are, a lone
 // Escape becomes the key 27 once nothing followed it for a moment, and the multi-byte
 // sequences of cursor and function keys are swallowed whole so that they never act.
 // A pure unit: bytes and "nothing came for a while" go in, keys come out.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <deque>
 
 #include "reguloj.h"
@@ -24,22 +23,20 @@ class KlavDekodilo {
   // an unfinished sequence is dropped.
   void Pause();
   // A byte waits for the rest of a sequence; the caller pauses after the delay.
-  bool Pending() const { return stato_ != Stato::Bazo; }
+  bool Pending() const { return fazo_ != Fazo::Bazo; }
 
   bool HasKey() const { return !klavoj_.empty(); }
-  unsigned char PeekKey() const { return klavoj_.front(); }
   unsigned char TakeKey();
-  std::size_t KeyCount() const { return klavoj_.size(); }
   // Forgets every key and any unfinished sequence (before the name prompt).
   void Clear();
 
  private:
-  enum class Stato { Bazo, Eskapo, Csi, CsiLinukso, Ss3 };
+  enum class Fazo { Bazo, Eskapo, Csi, CsiLinukso, Ss3 };
   static constexpr int kPlejLongaSekvo = 32;  // parameter bytes of one sequence, at most
 
   void Ground(unsigned char byte);
 
-  Stato stato_ = Stato::Bazo;
+  Fazo fazo_ = Fazo::Bazo;
   int longo_ = 0;
   std::deque<unsigned char> klavoj_;
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // lflinux: the console program. Start-up, the main menu, the game loop, the information
 // and results screens, and the end of a game with the name prompt.
 #include <cstdio>
@@ -232,7 +233,7 @@ int main() {
     return 0;
   } catch (const IoError& error) {
     ReportIoError(error);
-    return error.Number();
+    return error.Number();  // the man page's EXIT STATUS lists the numbers
   } catch (const std::exception& error) {
     Terminalo::Restarigi();
     std::fprintf(stderr, "lflinux: %s\n", error.what());

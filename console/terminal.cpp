@@ -1,6 +1,6 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "terminal.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -19,6 +18,8 @@ namespace {
 
 constexpr const char* kEnigo = "standard input";
 constexpr const char* kEligo = "standard output";
+// What poll() tells of standard input that a read then takes: input, or its end.
+constexpr short kEnigaj = POLLIN | POLLHUP | POLLERR;
 
 // The terminal's alternate screen, the one full-screen programs play on, and the cursor.
 // Leaving shows the cursor too, so every way out gives the shell its screen and cursor back.
@@ -27,30 +28,12 @@ constexpr std::string_view kForlasi = "\x1b[?25h\x1b[?1049l";
 constexpr std::string_view kKasiKursoron = "\x1b[?25l";
 constexpr std::string_view kMontriKursoron = "\x1b[?25h";
 
-// Shared with the signal handlers and the terminate handler, so kept outside the object.
+// Shared with the fault handlers and the terminate handler, so kept outside the object.
 termios g_originala{};
 volatile std::sig_atomic_t g_aktiva = 0;       // the terminal is in our mode
 bool g_sekvencoj = false;                      // the terminal knows the sequences above
 volatile std::sig_atomic_t g_alternativa = 0;  // we are on the alternate screen
 volatile std::sig_atomic_t g_kasita = 0;       // the cursor is to be hidden there
-int g_tubo[2] = {-1, -1};                      // wakes a poll() when a signal came
-
-volatile std::sig_atomic_t g_finigho = 0;  // a signal that ends the program
-volatile std::sig_atomic_t g_haltigho = 0;
-volatile std::sig_atomic_t g_daurigo = 0;
-volatile std::sig_atomic_t g_grandeco = 0;
-
-// Every signal whose default action ends the process and that comes from outside: the
-// waits restore the terminal and end the program by the same signal.
-constexpr int kFinaj[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM,   SIGPIPE,
-                          SIGALRM,   SIGUSR1, SIGUSR2, SIGXCPU,   SIGXFSZ,
-                          SIGVTALRM, SIGPROF, SIGIO,   SIGSTKFLT, SIGPWR};
-// The ones that a fault raises: the program cannot go on to a wait, so the handler itself
-// restores the terminal and hands the signal back to what was there before.
-constexpr int kEraraj[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP};
-constexpr int kAliaj[] = {SIGTSTP, SIGCONT, SIGWINCH};
-
-struct sigaction g_antauaj[NSIG];  // what a fault signal had before us
 
 // Async-signal-safe: write() only. A failed write is left alone: this is a way out.
 void SkribiRekte(std::string_view bytes) {
@@ -72,79 +55,6 @@ void ForlasiEkranon() {
   SkribiRekte(kForlasi);
 }
 
-extern "C" void Signalilo(int signo) {
-  const int savedErrno = errno;
-  switch (signo) {
-    case SIGTSTP:
-      g_haltigho = 1;
-      break;
-    case SIGCONT:
-      g_daurigo = 1;
-      break;
-    case SIGWINCH:
-      g_grandeco = 1;
-      break;
-    default:
-      g_finigho = signo;
-  }
-  if (g_tubo[1] >= 0) {
-    const char byte = 0;
-    [[maybe_unused]] ssize_t n = write(g_tubo[1], &byte, 1);
-  }
-  errno = savedErrno;
-}
-
-extern "C" void Erarilo(int signo, siginfo_t* info, void*) {
-  Terminalo::Restarigi();
-  sigaction(signo, &g_antauaj[signo], nullptr);
-  // A fault comes back at once when the handler returns, now to the earlier handler; a
-  // signal sent by a process, or a trap (the program would go on after it), is raised again.
-  if (info == nullptr || info->si_code <= 0 || signo == SIGTRAP) raise(signo);
-}
-
-void Instali(int signo) {
-  struct sigaction sa {};
-  sa.sa_handler = Signalilo;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // no SA_RESTART: a wait should see the signal at once
-  sigaction(signo, &sa, nullptr);
-}
-
-void InstaliEraran(int signo) {
-  struct sigaction sa {};
-  sa.sa_sigaction = Erarilo;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_SIGINFO;
-  sigaction(signo, &sa, &g_antauaj[signo]);
-}
-
-bool Ignorata(int signo) {
-  struct sigaction old {};
-  sigaction(signo, nullptr, &old);
-  return old.sa_handler == SIG_IGN;
-}
-
-bool EstasDefaulta(int signo) {
-  struct sigaction old {};
-  sigaction(signo, nullptr, &old);
-  return (old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == SIG_DFL;
-}
-
-void Defaulta(int signo) {
-  struct sigaction sa {};
-  sa.sa_handler = SIG_DFL;
-  sigemptyset(&sa.sa_mask);
-  sigaction(signo, &sa, nullptr);
-}
-
-// Every signal that ends the program and that a wait handles: kFinaj and the real-time
-// signals, whose default action ends the process too.
-template <typename F>
-void ForEachFinaj(F f) {
-  for (int signo : kFinaj) f(signo);
-  for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo) f(signo);
-}
-
 long long MonotonicMs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -157,34 +67,21 @@ bool TerminalGone() {
   return poll(&in, 1, 0) > 0 && (in.revents & POLLHUP);
 }
 
-void DrainPipe() {
-  char buffer[64];
-  while (read(g_tubo[0], buffer, sizeof buffer) > 0) {
-  }
-}
-
-}  // namespace
-
-Terminalo::Terminalo() {
+// Standard input and output must be terminals; the input's mode is kept for Restarigi,
+// which is handed on to the signal handlers. Done before they are installed, so that a
+// failure leaves none behind.
+Signaloj::Restarigilo KonserviReghimon() {
   if (!isatty(STDIN_FILENO)) throw IoError(kLegEraro, kEnigo, "not a terminal");
   if (!isatty(STDOUT_FILENO)) throw IoError(kSkribEraro, kEligo, "not a terminal");
   if (tcgetattr(STDIN_FILENO, &g_originala) != 0) {
     throw IoError::FromErrno(errno, IoDirekto::Legi, kEnigo);
   }
-  if (pipe2(g_tubo, O_CLOEXEC | O_NONBLOCK) != 0) {
-    throw IoError::FromErrno(errno, IoDirekto::Legi, "pipe");
-  }
-  // A signal ignored at start (a job started with nohup, or without job control) stays
-  // ignored; one that already has a handler (a profiler's SIGPROF) keeps it.
-  ForEachFinaj([](int signo) {
-    if (EstasDefaulta(signo)) Instali(signo);
-  });
-  for (int signo : kEraraj) {
-    if (!Ignorata(signo)) InstaliEraran(signo);
-  }
-  for (int signo : kAliaj) {
-    if (!Ignorata(signo)) Instali(signo);
-  }
+  return &Terminalo::Restarigi;
+}
+
+}  // namespace
+
+Terminalo::Terminalo() : signaloj_(KonserviReghimon()) {
   // A dumb terminal, or none named, gets none of the screen and cursor sequences.
   const char* term = std::getenv("TERM");
   g_sekvencoj = term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
@@ -193,10 +90,7 @@ Terminalo::Terminalo() {
   EniriEkranon();
 }
 
-Terminalo::~Terminalo() {
-  Restarigi();
-  for (int signo : kAliaj) Defaulta(signo);
-}
+Terminalo::~Terminalo() { Restarigi(); }
 
 void Terminalo::Restarigi() {
   if (!g_aktiva) return;
@@ -241,46 +135,29 @@ void Terminalo::ApplyMode() {
   }
 }
 
-void Terminalo::EndBySignal(int signo) {
-  Restarigi();
-  Defaulta(signo);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signo);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(signo);
-  _exit(128 + signo);  // the signal was ignored after all
-}
-
 void Terminalo::Fail(int error, IoDirekto direkto, const char* file) {
   // A terminal that went away (a hangup, the window closed) makes its operations fail
   // with EIO: that ends the program like the hangup it is, not as a fault.
-  if (g_finigho) EndBySignal(g_finigho);
-  if (TerminalGone()) EndBySignal(SIGHUP);
+  signaloj_.EndIfAsked();
+  if (TerminalGone()) signaloj_.EndBy(SIGHUP);
   throw IoError::FromErrno(error, direkto, file);
 }
 
 void Terminalo::HandleSignals() {
-  if (g_finigho) EndBySignal(g_finigho);
-  if (g_haltigho) {
-    g_haltigho = 0;
+  signaloj_.EndIfAsked();
+  if (signaloj_.TakeStop()) {
     // Stop with the terminal in its own mode and on its normal screen, so the shell's
     // lines appear there; we go on here after SIGCONT.
     ForlasiEkranon();
     tcsetattr(STDIN_FILENO, TCSADRAIN, &g_originala);
-    Defaulta(SIGTSTP);
-    raise(SIGTSTP);
-    Instali(SIGTSTP);
-    g_daurigo = 1;
+    signaloj_.Stop();
   }
-  if (g_daurigo) {
-    g_daurigo = 0;
+  if (signaloj_.TakeResume()) {
     EniriEkranon();
     ApplyMode();
     redraw_ = true;
   }
-  if (g_grandeco) {
-    g_grandeco = 0;
+  if (signaloj_.TakeResize()) {
     // A resize while the name is typed is left to the terminal; the menu follows anyway.
     if (modo_ == Modo::Klavoj) redraw_ = true;
   }
@@ -309,7 +186,7 @@ void Terminalo::Flush() {
     }
     const int error = errno;
     if (n < 0 && error == EINTR) {
-      if (g_finigho) EndBySignal(g_finigho);
+      signaloj_.EndIfAsked();
       continue;
     }
     if (n < 0 && error == EAGAIN) {
@@ -335,8 +212,17 @@ void Terminalo::ReadAvailable(bool hangup) {
     if (!hangup) return;
   }
   // End of input or a terminal that went away: the same as a hangup.
-  if (n == 0 || errno == EIO || hangup) EndBySignal(SIGHUP);
+  if (n == 0 || errno == EIO || hangup) signaloj_.EndBy(SIGHUP);
   Fail(errno, IoDirekto::Legi, kEnigo);
+}
+
+short Terminalo::PollInput(int timeoutMs) {
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signaloj_.WakeFd(), POLLIN, 0}};
+  const int ready = poll(fds, 2, timeoutMs);
+  if (ready < 0 && errno != EINTR) Fail(errno, IoDirekto::Legi, kEnigo);
+  if (ready > 0 && (fds[1].revents & POLLIN)) signaloj_.Drain();
+  HandleSignals();
+  return ready > 0 ? fds[0].revents : 0;
 }
 
 void Terminalo::Pump(int timeoutMs) {
@@ -348,14 +234,8 @@ void Terminalo::Pump(int timeoutMs) {
     const int rest = left < 0 ? 0 : static_cast<int>(left);
     timeoutMs = (timeoutMs < 0 || rest < timeoutMs) ? rest : timeoutMs;
   }
-  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_tubo[0], POLLIN, 0}};
-  const int ready = poll(fds, 2, timeoutMs);
-  if (ready < 0 && errno != EINTR) Fail(errno, IoDirekto::Legi, kEnigo);
-  if (ready > 0 && (fds[1].revents & POLLIN)) DrainPipe();
-  HandleSignals();
-  if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-    ReadAvailable((fds[0].revents & POLLIN) == 0);
-  }
+  const short events = PollInput(timeoutMs);
+  if (events & kEnigaj) ReadAvailable((events & POLLIN) == 0);
   if (dekodilo_.Pending() && MonotonicMs() >= eskapoLimo_) dekodilo_.Pause();
 }
 
@@ -404,15 +284,8 @@ std::string Terminalo::ReadLine(const std::function<void()>& prompt) {
       prompt();
       Flush();
     }
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_tubo[0], POLLIN, 0}};
-    const int ready = poll(fds, 2, -1);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      Fail(errno, IoDirekto::Legi, kEnigo);
-    }
-    if (fds[1].revents & POLLIN) DrainPipe();
-    HandleSignals();
-    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+    const short events = PollInput(-1);
+    if ((events & kEnigaj) == 0) continue;
     char buffer[512];
     const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
     if (n > 0) {
@@ -422,7 +295,7 @@ std::string Terminalo::ReadLine(const std::function<void()>& prompt) {
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n < 0 && errno != EIO) Fail(errno, IoDirekto::Legi, kEnigo);
-    if (n < 0 || (fds[0].revents & POLLHUP)) EndBySignal(SIGHUP);
+    if (n < 0 || (events & POLLHUP)) signaloj_.EndBy(SIGHUP);
     break;  // Ctrl-D on an empty line ends the name too
   }
   line = line.substr(0, line.find('\n'));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The console program's text terminal: termios and the standard VT100/ANSI sequences.
 // Keys are read one at a time without echo (see klavoj.h for how bytes become keys), the
 // name is read as a line with the terminal's own echo and editing, every wait blocks in
@@ -6,13 +7,10 @@
 // The game plays on the terminal's alternate screen, and every way out goes back to the
 // normal one with the cursor shown (none of that on a dumb terminal or when TERM is unset).
 //
-// Signals: the handlers only note the signal and wake the waits through a pipe. The waits
-// then act: every signal whose default action ends the process (SIGINT, SIGTERM, SIGHUP,
-// SIGPIPE, SIGUSR1, SIGALRM, the real-time ones...) restores the terminal and ends the
-// program by the same signal; SIGTSTP restores the terminal, leaves the alternate screen
-// and stops, and on resume the screen and the mode are put back and a redraw is asked
-// for; SIGWINCH asks for a redraw. A fault signal (SIGSEGV, SIGABRT...) cannot wait: its
-// handler restores the terminal itself before the signal takes its course.
+// Signals (signaloj.h notes them) are acted on in the waits: one that ends the process
+// restores the terminal and ends the program by the same signal; SIGTSTP restores the
+// terminal, leaves the alternate screen and stops, and on resume the screen and the mode
+// are put back and a redraw is asked for; SIGWINCH asks for a redraw.
 #pragma once
 
 #include <cstddef>
@@ -23,13 +21,15 @@
 #include "ekran.h"
 #include "ioerror.h"
 #include "klavoj.h"
+#include "signaloj.h"
 
 namespace literfal {
 
 class Terminalo final : public Eligo {
  public:
   // Checks that standard input and output are terminals (else throws IoError), keeps
-  // their mode, installs the signal handlers and switches to reading single keys.
+  // their mode, installs the signal handlers and switches to reading single keys on the
+  // alternate screen.
   Terminalo();
   ~Terminalo() override;
   Terminalo(const Terminalo&) = delete;
@@ -72,11 +72,12 @@ class Terminalo final : public Eligo {
   void ApplyMode();
   void EniriEkranon();
   void Pump(int timeoutMs);
+  short PollInput(int timeoutMs);
   void HandleSignals();
   void ReadAvailable(bool hangup);
-  [[noreturn]] void EndBySignal(int signo);
   [[noreturn]] void Fail(int error, IoDirekto direkto, const char* file);
 
+  Signaloj signaloj_;
   Modo modo_ = Modo::Klavoj;
   KlavDekodilo dekodilo_;
   long long eskapoLimo_ = 0;  // monotonic ms when a pending sequence counts as ended

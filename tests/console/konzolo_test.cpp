@@ -1,9 +1,14 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The console program's own parts without a terminal: the key decoder, the play screen
-// buffer with its drawing routines (through a small screen that follows the cursor), and
-// the tick rule of the game loop.
+// buffer with its drawing routines (through a small screen that follows the cursor), the
+// tick rule of the game loop, and the signal handling (each case in a child process of
+// its own, since handlers belong to the whole process).
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -11,6 +16,7 @@
 #include "horlogho.h"
 #include "klavoj.h"
 #include "reguloj.h"
+#include "signaloj.h"
 
 namespace literfal {
 namespace {
@@ -110,154 +116,154 @@ class FakeTerminal : public Eligo {
  public:
   FakeTerminal() { ClrScr(); }
   void ClrScr() override {
-    for (auto& line : screen) line = std::string(80, ' ');
-    column = row = 1;
-    log.push_back("clear");
+    for (auto& line : screen_) line = std::string(80, ' ');
+    column_ = row_ = 1;
+    log_.push_back("clear");
   }
   void GotoXY(int c, int r) override {
-    column = c;
-    row = r;
-    log.push_back("goto " + std::to_string(c) + "," + std::to_string(r));
+    column_ = c;
+    row_ = r;
+    log_.push_back("goto " + std::to_string(c) + "," + std::to_string(r));
   }
   void Write(std::string_view text) override {
     Put(text);
-    log.push_back("write " + std::string(text));
+    log_.push_back("write " + std::string(text));
   }
   void WriteLn(std::string_view text) override {
     Put(text);
-    column = 1;
-    ++row;
-    log.push_back("writeln " + std::string(text));
+    column_ = 1;
+    ++row_;
+    log_.push_back("writeln " + std::string(text));
   }
-  void Flush() override { log.push_back("flush"); }
+  void Flush() override { log_.push_back("flush"); }
 
-  std::string At(int c, int r, std::size_t n) const { return screen[r].substr(c - 1, n); }
+  std::string At(int c, int r, std::size_t n) const { return screen_[r].substr(c - 1, n); }
 
-  std::array<std::string, 26> screen;
-  int column = 1, row = 1;
-  std::vector<std::string> log;
+  std::array<std::string, 26> screen_;
+  int column_ = 1, row_ = 1;
+  std::vector<std::string> log_;
 
  private:
   void Put(std::string_view text) {
     for (char ch : text) {
-      ASSERT_LE(column, 80);
-      ASSERT_LE(row, 25);
-      screen[row][column - 1] = ch;
-      ++column;
+      ASSERT_LE(column_, 80);
+      ASSERT_LE(row_, 25);
+      screen_[row_][column_ - 1] = ch;
+      ++column_;
     }
   }
 };
 
 class PlayScreen : public testing::Test {
  protected:
-  PlayScreen() { ekran.Fono(); }
-  void Redraw() { ekran.REDRAW(stato, term); }
-  Ekran ekran;
-  Stato stato;
-  FakeTerminal term;
+  PlayScreen() { ekran_.Fono(); }
+  void Redraw() { ekran_.REDRAW(stato_, term_); }
+  Ekran ekran_;
+  Stato stato_;
+  FakeTerminal term_;
 };
 
 TEST_F(PlayScreen, EmptyScreenIsTheWellInItsFrame) {
   Redraw();
   const std::string wall = std::string(6, '#') + std::string(27, ' ') + std::string(12, '#');
   for (int r = 1; r <= 18; ++r) {
-    EXPECT_EQ(term.At(1, r, 45), wall) << "row " << r;
+    EXPECT_EQ(term_.At(1, r, 45), wall) << "row " << r;
     if (r != 3) {
-      EXPECT_EQ(ekran.Row(r), wall + std::string(34, ' ')) << "row " << r;
+      EXPECT_EQ(ekran_.Row(r), wall + std::string(34, ' ')) << "row " << r;
     }
   }
   for (int r = 19; r <= 21; ++r) {
-    EXPECT_EQ(ekran.Row(r), std::string(45, '#') + std::string(34, ' ')) << "row " << r;
+    EXPECT_EQ(ekran_.Row(r), std::string(45, '#') + std::string(34, ' ')) << "row " << r;
   }
-  EXPECT_EQ(ekran.Row(3), wall + std::string(5, ' ') + "Rezulto    0");
-  EXPECT_EQ(term.At(51, 3, 12), "Rezulto    0");
+  EXPECT_EQ(ekran_.Row(3), wall + std::string(5, ' ') + "Rezulto    0");
+  EXPECT_EQ(term_.At(51, 3, 12), "Rezulto    0");
 }
 
 TEST_F(PlayScreen, RedrawWritesTheTwentyOneRowsAndNothingElse) {
-  term.log.clear();
+  term_.log_.clear();
   Redraw();
-  ASSERT_EQ(term.log.size(), 21u * 3);
+  ASSERT_EQ(term_.log_.size(), 21u * 3);
   for (int r = 1; r <= 21; ++r) {
-    EXPECT_EQ(term.log[(r - 1) * 3], "goto 1," + std::to_string(r));
-    EXPECT_EQ(term.log[(r - 1) * 3 + 1], "write " + ekran.Row(r));
-    EXPECT_EQ(term.log[(r - 1) * 3 + 2], "flush");
+    EXPECT_EQ(term_.log_[(r - 1) * 3], "goto 1," + std::to_string(r));
+    EXPECT_EQ(term_.log_[(r - 1) * 3 + 1], "write " + ekran_.Row(r));
+    EXPECT_EQ(term_.log_[(r - 1) * 3 + 2], "flush");
   }
 }
 
 TEST_F(PlayScreen, CellsStandOnTheirColumnsWithMarksAbove) {
-  stato.Cell(0, 0) = 91;  // S with a circumflex, on the top row
-  stato.Cell(8, 8) = 95;  // U with a breve
-  stato.Cell(4, 3) = 'K';
+  stato_.Cell(0, 0) = 91;  // S with a circumflex, on the top row
+  stato_.Cell(8, 8) = 95;  // U with a breve
+  stato_.Cell(4, 3) = 'K';
   Redraw();
-  EXPECT_EQ(term.At(8, 1, 1), "^");
-  EXPECT_EQ(term.At(8, 2, 1), "S");
-  EXPECT_EQ(term.At(32, 17, 1), "~");
-  EXPECT_EQ(term.At(32, 18, 1), "U");
-  EXPECT_EQ(term.At(17, 10, 1), "K");
-  EXPECT_EQ(term.At(17, 9, 1), " ");
-  EXPECT_EQ(term.At(7, 2, 1), " ");
-  EXPECT_EQ(term.At(9, 2, 1), " ");
+  EXPECT_EQ(term_.At(8, 1, 1), "^");
+  EXPECT_EQ(term_.At(8, 2, 1), "S");
+  EXPECT_EQ(term_.At(32, 17, 1), "~");
+  EXPECT_EQ(term_.At(32, 18, 1), "U");
+  EXPECT_EQ(term_.At(17, 10, 1), "K");
+  EXPECT_EQ(term_.At(17, 9, 1), " ");
+  EXPECT_EQ(term_.At(7, 2, 1), " ");
+  EXPECT_EQ(term_.At(9, 2, 1), " ");
 }
 
 TEST_F(PlayScreen, BmdRewritesTheCellsTwoRowsAndRestsTheCursor) {
   Redraw();
-  stato.Cell(3, 4) = 93;
-  term.log.clear();
-  ekran.BMD(stato, 3, 4, term);
-  const std::vector<std::string> expected = {"goto 1,7", "writeln " + ekran.Row(7),
-                                             "flush",    "writeln " + ekran.Row(8),
+  stato_.Cell(3, 4) = 93;
+  term_.log_.clear();
+  ekran_.BMD(stato_, 3, 4, term_);
+  const std::vector<std::string> expected = {"goto 1,7", "writeln " + ekran_.Row(7),
+                                             "flush",    "writeln " + ekran_.Row(8),
                                              "flush",    "goto 1,1",
                                              "flush"};
-  EXPECT_EQ(term.log, expected);
-  EXPECT_EQ(term.At(20, 7, 1), "^");
-  EXPECT_EQ(term.At(20, 8, 1), "C");
-  EXPECT_EQ(term.column, 1);
-  EXPECT_EQ(term.row, 1);
+  EXPECT_EQ(term_.log_, expected);
+  EXPECT_EQ(term_.At(20, 7, 1), "^");
+  EXPECT_EQ(term_.At(20, 8, 1), "C");
+  EXPECT_EQ(term_.column_, 1);
+  EXPECT_EQ(term_.row_, 1);
   // Plain letter, then empty: the mark goes with the accent.
-  stato.Cell(3, 4) = 'A';
-  ekran.BMD(stato, 3, 4, term);
-  EXPECT_EQ(term.At(20, 7, 2), "  ");
-  EXPECT_EQ(term.At(20, 8, 1), "A");
-  stato.Cell(3, 4) = ' ';
-  ekran.BMD(stato, 3, 4, term);
-  EXPECT_EQ(term.At(20, 8, 1), " ");
+  stato_.Cell(3, 4) = 'A';
+  ekran_.BMD(stato_, 3, 4, term_);
+  EXPECT_EQ(term_.At(20, 7, 2), "  ");
+  EXPECT_EQ(term_.At(20, 8, 1), "A");
+  stato_.Cell(3, 4) = ' ';
+  ekran_.BMD(stato_, 3, 4, term_);
+  EXPECT_EQ(term_.At(20, 8, 1), " ");
 }
 
 TEST_F(PlayScreen, LastWordsMoveUpAndTheNewestStandsOnRowSixteen) {
-  ekran.AldonuVorton("XYZ", 8);
+  ekran_.AldonuVorton("XYZ", 8);
   Redraw();
-  EXPECT_EQ(ekran.Lasta(4), "      8 XYZ");
-  EXPECT_EQ(term.At(51, 16, 19), "      8 XYZ        ");
-  EXPECT_EQ(term.At(51, 14, 11), std::string(11, ' '));
-  ekran.AldonuVorton(std::string("]AR") + char(95), 2187);
+  EXPECT_EQ(ekran_.Lasta(4), "      8 XYZ");
+  EXPECT_EQ(term_.At(51, 16, 19), "      8 XYZ        ");
+  EXPECT_EQ(term_.At(51, 14, 11), std::string(11, ' '));
+  ekran_.AldonuVorton(std::string("]AR") + char(95), 2187);
   Redraw();
-  EXPECT_EQ(term.At(51, 14, 11), "      8 XYZ");
-  EXPECT_EQ(term.At(51, 16, 12), "   2187 CARU");
-  EXPECT_EQ(term.At(51, 15, 12), "        ^  ~");
-  for (int i = 0; i < 3; ++i) ekran.AldonuVorton("AB", 27);
+  EXPECT_EQ(term_.At(51, 14, 11), "      8 XYZ");
+  EXPECT_EQ(term_.At(51, 16, 12), "   2187 CARU");
+  EXPECT_EQ(term_.At(51, 15, 12), "        ^  ~");
+  for (int i = 0; i < 3; ++i) ekran_.AldonuVorton("AB", 27);
   Redraw();
-  EXPECT_EQ(ekran.Lasta(1), "   2187 ]AR_");
+  EXPECT_EQ(ekran_.Lasta(1), "   2187 ]AR_");
   // The shorter entries on rows 12 and 16 blank what the longer ones left there.
-  EXPECT_EQ(term.At(51, 10, 12), "   2187 CARU");
-  EXPECT_EQ(term.At(51, 12, 12), "     27 AB  ");
-  EXPECT_EQ(term.At(51, 11, 12), std::string(12, ' '));
+  EXPECT_EQ(term_.At(51, 10, 12), "   2187 CARU");
+  EXPECT_EQ(term_.At(51, 12, 12), "     27 AB  ");
+  EXPECT_EQ(term_.At(51, 11, 12), std::string(12, ' '));
 }
 
 TEST_F(PlayScreen, ScoreLabelGrowsWithBigScores) {
-  stato.REZULTO = 99999;
+  stato_.REZULTO = 99999;
   Redraw();
-  EXPECT_EQ(ekran.Row(3).size(), 62u);
-  EXPECT_EQ(term.At(51, 3, 12), "Rezulto99999");
-  stato.REZULTO = 1234567;
+  EXPECT_EQ(ekran_.Row(3).size(), 62u);
+  EXPECT_EQ(term_.At(51, 3, 12), "Rezulto99999");
+  stato_.REZULTO = 1234567;
   Redraw();
-  EXPECT_EQ(ekran.Row(3).size(), 64u);
-  EXPECT_EQ(term.At(51, 3, 14), "Rezulto1234567");
+  EXPECT_EQ(ekran_.Row(3).size(), 64u);
+  EXPECT_EQ(term_.At(51, 3, 14), "Rezulto1234567");
 }
 
 TEST_F(PlayScreen, EmptyingLastaClearsTheList) {
-  ekran.AldonuVorton("ABC", 8);
-  ekran.MalplenigiLASTA();
-  for (int k = 1; k <= 4; ++k) EXPECT_EQ(ekran.Lasta(k), "");
+  ekran_.AldonuVorton("ABC", 8);
+  ekran_.MalplenigiLASTA();
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(ekran_.Lasta(k), "");
 }
 
 // ---- Tick rule --------------------------------------------------------------------------
@@ -299,6 +305,107 @@ TEST(TickRule, SleepLastsUntilTheDueHundredth) {
   std::int32_t last = 100;
   EXPECT_FALSE(TikoVenis(1509999 / 10000, last, 500));
   EXPECT_TRUE(TikoVenis(1510000 / 10000, last, 500));
+}
+
+// ---- Signals ----------------------------------------------------------------------------
+
+// The terminal's restore, as the signal unit sees it: a line on standard error.
+void NoteRestore() {
+  constexpr char kLine[] = "restored\n";
+  [[maybe_unused]] ssize_t n = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+}
+
+bool Readable(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
+class SignalEnding : public testing::TestWithParam<int> {};
+
+// The handler only notes the signal and wakes the wait; the wait restores the terminal
+// and the program ends by that same signal.
+TEST_P(SignalEnding, IsNotedThenEndsByTheSameSignalAfterTheRestore) {
+  const int signo = GetParam();
+  EXPECT_EXIT(
+      {
+        Signaloj signaloj(NoteRestore);
+        raise(signo);
+        if (!Readable(signaloj.WakeFd())) _exit(2);  // the wait would sleep on
+        signaloj.EndIfAsked();
+        _exit(3);
+      },
+      testing::KilledBySignal(signo), "^restored\n$");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SignalEnding,
+                         testing::Values(SIGHUP, SIGINT, SIGTERM, SIGPIPE, SIGUSR1, SIGPROF,
+                                         SIGRTMIN, SIGRTMAX));
+
+TEST(Signals, ResizeIsTakenOnceAndTheDrainedPipeLetsTheWaitSleep) {
+  EXPECT_EXIT(
+      {
+        Signaloj signaloj(NoteRestore);
+        if (signaloj.TakeResize() || Readable(signaloj.WakeFd())) _exit(2);
+        raise(SIGWINCH);
+        raise(SIGWINCH);
+        if (!Readable(signaloj.WakeFd())) _exit(3);
+        if (!signaloj.TakeResize() || signaloj.TakeResize()) _exit(4);
+        signaloj.Drain();
+        // A pipe left readable would turn every wait into a busy loop.
+        if (Readable(signaloj.WakeFd())) _exit(5);
+        if (signaloj.TakeStop() || signaloj.TakeResume()) _exit(6);
+        signaloj.EndIfAsked();  // nothing that ends the program came
+        _exit(0);
+      },
+      testing::ExitedWithCode(0), "^$");
+}
+
+void EarlierHandler(int) {
+  constexpr char kLine[] = "earlier\n";
+  [[maybe_unused]] ssize_t n = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+}
+
+TEST(Signals, IgnoredSignalsStayIgnoredAndEarlierHandlersAreKept) {
+  EXPECT_EXIT(
+      {
+        std::signal(SIGHUP, SIG_IGN);  // started with nohup
+        std::signal(SIGWINCH, SIG_IGN);
+        std::signal(SIGPROF, EarlierHandler);  // a profiler's
+        Signaloj signaloj(NoteRestore);
+        raise(SIGHUP);
+        raise(SIGWINCH);
+        raise(SIGPROF);
+        if (Readable(signaloj.WakeFd()) || signaloj.TakeResize()) _exit(2);
+        signaloj.EndIfAsked();
+        _exit(0);
+      },
+      testing::ExitedWithCode(0), "^earlier\n$");
+}
+
+// A fault cannot wait for the loop: its handler restores the terminal itself and hands
+// the signal on to what was there before, the default action or an earlier handler.
+TEST(Signals, FaultRestoresAndGoesOnToWhatWasThereBefore) {
+  for (int signo : {SIGABRT, SIGTRAP}) {
+    EXPECT_EXIT(
+        {
+          Signaloj signaloj(NoteRestore);
+          raise(signo);
+          _exit(2);
+        },
+        testing::KilledBySignal(signo), "^restored\n$")
+        << signo;
+  }
+  EXPECT_EXIT(
+      {
+        std::signal(SIGBUS, [](int) {
+          EarlierHandler(SIGBUS);
+          _exit(7);
+        });
+        Signaloj signaloj(NoteRestore);
+        raise(SIGBUS);
+        _exit(2);
+      },
+      testing::ExitedWithCode(7), "^restored\nearlier\n$");
 }
 
 }  // namespace

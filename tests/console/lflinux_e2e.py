@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """End-to-end tests of lflinux: the real program in a pseudo-terminal, its output read
 into an 80x25 or 80x24 screen by pyte. Each test runs in a folder of its own with a word list
 written by the test.

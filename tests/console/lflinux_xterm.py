@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The terminal desktop entry as a player meets it: the game installed into a temporary
 DESTDIR, its desktop entry's command run the way a desktop runs an entry with
 Terminal=true (`x-terminal-emulator -e COMMAND`), here in Debian's xterm at its default
@@ -140,7 +141,9 @@ class DesktopEntry(unittest.TestCase):
         self.xdotool("type", "2")
         shown.wait_for(info_shown, "the information screen on rows 1 to 24", alive)
         self.xdotool("type", "1")  # leaves the screen and starts a game
-        shown.wait_for(well_letters, "the first letter", alive)
+        # The information text crosses the well's columns too: wait for the play screen.
+        shown.wait_for(lambda s: s.lines()[2][50:62] == "Rezulto    0" and well_letters(s),
+                       "the first letter", alive)
         self.assertEqual(shown.lines()[2][50:62], "Rezulto    0")
         shown.wait_for(menu_shown, "the menu after Escape", alive,
                        poke=lambda: self.xdotool("key", "Escape"))
