@@ -473,7 +473,9 @@ class Vicoj24(Folder):
         self.assertTrue(info_shown(s), s.text())
         self.assertEqual((s.screen.cursor.y, s.screen.cursor.x), (23, len(INFO_RULES[-1])))
         s.send("1")
-        s.wait_for(lambda s: well_letters(s), "the first letter")
+        # The information text also stands in the well's columns: wait for the play screen.
+        s.wait_for(lambda s: s.lines()[2][50:62] == "Rezulto    0" and well_letters(s),
+                   "the first letter")
         self.assertEqual(s.lines()[20], "#" * 45 + " " * 35)
         self.assertEqual(s.lines()[2][50:62], "Rezulto    0")
         self.assertEqual(s.lines()[21:], [" " * 80] * 3)
