@@ -493,7 +493,8 @@ class Vicoj24(Folder):
             s.child.setwinsize(rows, 80)
             s.wait_for(info_shown, "the information screen in %d rows" % rows)
         s.send("1")
-        s.wait_for(lambda s: well_letters(s), "the first letter")
+        s.wait_for(lambda s: s.lines()[2][50:62] == "Rezulto    0" and well_letters(s),
+                   "the first letter")
         s.screen.resize(25, 80)
         s.child.setwinsize(25, 80)
         s.screen.reset()
