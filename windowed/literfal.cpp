@@ -1,5 +1,5 @@
-// The windowed program: the word list first, then the game window (with its music and
-// pictures), the information window and the results window, then the event loop.
+// The windowed program: the word list first, then the information window, the game window
+// (with its music checked and its pictures) and the results window, then the event loop.
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
@@ -34,11 +34,10 @@ int Run(QApplication& app) {
   // Before any window exists; a failure ends the program in the last-resort handler.
   const literfal::Vortaro vortaro = literfal::LoadVortaroFenestra();
   literfal::HorloghaHazardo hazardo;
-  TForm2 form2(vortaro, hazardo);
-  TInformoj informoj;
+  TInformoj informoj;  // handed to the game window, which shows it from its menu
+  TForm2 form2(vortaro, hazardo, informoj);
   TREZULTOJ rezultoj;
-  form2.Informoj = &informoj;
-  form2.REZULTOJ = &rezultoj;
+  ConnectResults(form2, rezultoj);
   if (rezultoj.Terminated) return 0;  // a bad results file: no game is played
   form2.show();
   return app.exec();
