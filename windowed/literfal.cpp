@@ -46,6 +46,10 @@ int Run(QApplication& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A tick paints two cells, a few kilobytes: sent as a plain image they reach the X server
+  // without a round trip, where a shared-memory image costs one on every paint (and wakes the
+  // program twice more while the game only waits for its next tick).
+  if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("literfal"));
   CloseBoxesForTests(app);
