@@ -32,4 +32,5 @@ cmake --build "$build" -j"$(nproc)" --target $targets
 
 /usr/bin/python3 "$root/bench/measure.py" "$build" "$root/data" "$build/bench.json" \
   "$root/bench/RESULTS.md" "$root/README.md"
+[ -x "$build/windowed/literfal" ] && /usr/bin/python3 "$root/bench/measure_windowed.py" "$build/windowed/literfal" "$root/data" "$root/bench/RESULTS.md"
 echo "Written: bench/RESULTS.md and the README's performance section"

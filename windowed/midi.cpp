@@ -141,10 +141,12 @@ std::uint32_t MidiFile::TickAt(std::int64_t microseconds) const {
   for (std::size_t i = 0; i < tempi.size(); ++i) {
     const std::uint32_t from = tempi[i].first;
     if (from >= length) break;
-    const std::uint32_t until = i + 1 < tempi.size() ? std::min(length, tempi[i + 1].first) : length;
+    const std::uint32_t until =
+        i + 1 < tempi.size() ? std::min(length, tempi[i + 1].first) : length;
     const std::int64_t span = static_cast<std::int64_t>(until - from) * tempi[i].second / division;
     if (microseconds < micros + span) {
-      return from + static_cast<std::uint32_t>((microseconds - micros) * division / tempi[i].second);
+      return from +
+             static_cast<std::uint32_t>((microseconds - micros) * division / tempi[i].second);
     }
     micros += span;
   }

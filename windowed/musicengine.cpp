@@ -22,6 +22,7 @@ namespace {
 static_assert(FLUIDSYNTH_VERSION_MAJOR == 2 && FLUIDSYNTH_VERSION_MINOR >= 2);
 constexpr const char* kFluidSynthLibrary = "libfluidsynth.so.3";
 
+// clang-format off
 #define LITERFAL_FLUID_FUNCTIONS(X)                                                            \
   X(new_fluid_settings) X(delete_fluid_settings) X(fluid_settings_setstr)                      \
   X(fluid_settings_dupstr) X(fluid_free) X(new_fluid_synth) X(delete_fluid_synth)             \
@@ -30,6 +31,7 @@ constexpr const char* kFluidSynthLibrary = "libfluidsynth.so.3";
   X(fluid_player_add_mem) X(fluid_player_set_tick_callback) X(fluid_player_get_status)         \
   X(fluid_player_play) X(fluid_player_seek) X(fluid_player_get_current_tick)                   \
   X(fluid_player_get_total_ticks) X(fluid_set_log_function)
+// clang-format on
 
 // The functions of the library, by their own names.
 struct TFluidSynth {
@@ -45,7 +47,7 @@ const TFluidSynth& FluidSynth() {
     static TFluidSynth fluid;
     fluid.library = dlopen(kFluidSynthLibrary, RTLD_NOW | RTLD_LOCAL);
     if (fluid.library == nullptr) return nullptr;
-#define LITERFAL_RESOLVE(name)                                                       \
+#define LITERFAL_RESOLVE(name)                                                      \
   fluid.name = reinterpret_cast<decltype(fluid.name)>(dlsym(fluid.library, #name)); \
   if (fluid.name == nullptr) return nullptr;
     LITERFAL_FLUID_FUNCTIONS(LITERFAL_RESOLVE)
@@ -271,8 +273,7 @@ std::string FirstSoundfont(const std::vector<std::string>& candidates, std::stri
 
 std::string FindSoundfont() {
   std::string broken;
-  std::string found =
-      FirstSoundfont({std::begin(kSoundfonts), std::end(kSoundfonts)}, broken);
+  std::string found = FirstSoundfont({std::begin(kSoundfonts), std::end(kSoundfonts)}, broken);
   if (found.empty()) found = FirstSoundfont({BuiltInSoundfont()}, broken);
   if (!found.empty()) return found;
   if (!broken.empty()) throw std::runtime_error("La sonbanko " + broken + " estas difektita");

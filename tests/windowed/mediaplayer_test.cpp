@@ -112,7 +112,8 @@ class MediaPlayerTest : public QObject {
         << "nostatus.mid" << Header(1) + Track(QByteArray("\x00\x40\x40", 3))
         << "ne estas norma MIDI-dosiero";
     QTest::newRow("no music") << "silence.mid"
-                              << Header(1) + Track(QByteArray("\x00\xFF\x2F\x00", 4)) << "neniun muzikon";
+                              << Header(1) + Track(QByteArray("\x00\xFF\x2F\x00", 4))
+                              << "neniun muzikon";
   }
 
   void openRejects() {
@@ -356,7 +357,8 @@ class MediaPlayerTest : public QObject {
     QSignalSpy failed(&player, &TMediaPlayer::LoadFailed);
     player.show();
     QTRY_COMPARE(failed.size(), 1);
-    QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("La sonbanko rompita.sf2 estas difektita"));
+    QCOMPARE(failed.at(0).at(0).toString(),
+             QStringLiteral("La sonbanko rompita.sf2 estas difektita"));
     QVERIFY(!player.PlayButton()->isEnabled());
     player.Play();
     QVERIFY(!player.IsPlaying());

@@ -1,11 +1,11 @@
 // The check of standard MIDI files on a table of good and broken files, and the piece's time.
+#include "midi.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "midi.h"
 
 namespace {
 
@@ -58,18 +58,25 @@ std::vector<Case> Cases() {
       {"format 1, tempo track and a part",
        Header(1, 2) + Track(Bytes{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20} + kEnd) + Track(kNote),
        ""},
-      {"running status", Header(0, 1) + Track(Bytes{0x00, 0x90, 60, 100, 0x10, 64, 100, 0x83, 0x50,
-                                                     0x80, 60, 0, 0x00, 64, 0} + kEnd), ""},
+      {"running status",
+       Header(0, 1) +
+           Track(Bytes{0x00, 0x90, 60, 100, 0x10, 64, 100, 0x83, 0x50, 0x80, 60, 0, 0x00, 64, 0} +
+                 kEnd),
+       ""},
       {"a longer header", Header(0, 1, 480, 2) + Track(kNote), ""},
-      {"a foreign chunk is skipped", Header(0, 1) + Chunk("XFIH", Bytes{1, 2, 3}) + Track(kNote), ""},
+      {"a foreign chunk is skipped", Header(0, 1) + Chunk("XFIH", Bytes{1, 2, 3}) + Track(kNote),
+       ""},
       {"system exclusive", Header(0, 1) + Track(Bytes{0x00, 0xF0, 0x02, 0x7E, 0xF7} + kNote), ""},
       {"empty", Bytes{}, "ne komencigas per MIDI-kapo"},
-      {"text", Bytes{'L', 'u', 'd', 'u', ' ', 'k', 'u', 'n', ' ', 'l', 'i', 't', 'e', 'r', 'o', 'j'},
+      {"text",
+       Bytes{'L', 'u', 'd', 'u', ' ', 'k', 'u', 'n', ' ', 'l', 'i', 't', 'e', 'r', 'o', 'j'},
        "ne komencigas per MIDI-kapo"},
-      {"header longer than the file", Bytes{'M', 'T', 'h', 'd'} + Big(100, 4) + Big(0, 2) +
-           Big(1, 2) + Big(480, 2) + Track(kNote), "kapo estas difektita"},
-      {"header of 2 bytes", Bytes{'M', 'T', 'h', 'd'} + Big(2, 4) + Big(0, 2) + Big(1, 2) +
-           Big(480, 2) + Track(kNote), "kapo estas difektita"},
+      {"header longer than the file",
+       Bytes{'M', 'T', 'h', 'd'} + Big(100, 4) + Big(0, 2) + Big(1, 2) + Big(480, 2) + Track(kNote),
+       "kapo estas difektita"},
+      {"header of 2 bytes",
+       Bytes{'M', 'T', 'h', 'd'} + Big(2, 4) + Big(0, 2) + Big(1, 2) + Big(480, 2) + Track(kNote),
+       "kapo estas difektita"},
       {"format 3", Header(3, 1) + Track(kNote), "formato"},
       {"format 0 with two tracks", Header(0, 2) + Track(kNote) + Track(kNote), "nombro de trakoj"},
       {"no tracks", Header(1, 0), "nombro de trakoj"},
@@ -103,8 +110,8 @@ TEST(MidiCheck, TellsGoodFilesFromBrokenOnes) {
 // Events are read with their ticks, running status resolved; the piece's time follows the
 // tempo changes: a beat at 120 per minute, then three beats at 240 per minute.
 TEST(MidiCheck, ReadsTheEventsAndThePiecesTime) {
-  const Bytes tempo = Bytes{0x00, 0xFF, 0x51, 0x03} + Big(500000, 3) + Bytes{0x83, 0x60, 0xFF,
-                      0x51, 0x03} + Big(250000, 3) + kEnd;
+  const Bytes tempo = Bytes{0x00, 0xFF, 0x51, 0x03} + Big(500000, 3) +
+                      Bytes{0x83, 0x60, 0xFF, 0x51, 0x03} + Big(250000, 3) + kEnd;
   const Bytes notes = Bytes{0x00, 0x90, 60, 100, 0x8B, 0x20, 60, 0} + kEnd;  // 1440 ticks later
   const literfal::MidiCheck check = literfal::CheckMidi(Header(1, 2) + Track(tempo) + Track(notes));
   ASSERT_TRUE(check.Ok()) << check.problem;

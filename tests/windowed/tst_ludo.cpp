@@ -263,8 +263,8 @@ class TestLudo : public QObject {
     Ticks(2);
     PaintRecorder recorder(form_->Klientejo);
     form_->Timer1Timer();  // row 0 to row 1
-    QCOMPARE(recorder.regions, (std::vector<QRegion>{QRegion(form_->CellRect(0, 5)) +
-                                                     form_->CellRect(1, 5)}));
+    QCOMPARE(recorder.regions,
+             (std::vector<QRegion>{QRegion(form_->CellRect(0, 5)) + form_->CellRect(1, 5)}));
   }
 
   void arrowKeysMoveTradeAndDrop() {

@@ -18,7 +18,7 @@ struct Folder {
   QByteArray muziko = MidiFile({60, 62, 64});
   bool hasMuziko = true;
   Rez rez = kNoRez;
-  bool soundfonts = true;  // false: Debian's soundfont folders are hidden from the program
+  bool soundfonts = true;       // false: Debian's soundfont folders are hidden from the program
   QByteArray soundfontInstead;  // when hidden, one soundfont of this content is there instead
 };
 
@@ -48,8 +48,8 @@ class TestStartup : public QObject {
     Folder noMusic;
     noMusic.hasMuziko = false;
     noMusic.rez = kEmptyRez;  // the music comes before the results file
-    QTest::newRow("no muziko.mid") << noMusic << 1
-                                   << "Ne eblas malfermi la muzikdosieron muziko.mid";
+    QTest::newRow("no muziko.mid")
+        << noMusic << 1 << "Ne eblas malfermi la muzikdosieron muziko.mid";
 
     Folder notMidi;
     notMidi.muziko = QByteArray("This is no MIDI file at all.\n");
