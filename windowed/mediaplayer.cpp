@@ -76,6 +76,7 @@ void TMediaPlayer::Open(const QString& fileName) {
   m_engine.reset();
   m_music = std::move(music);
   m_state = TState::Opened;
+  m_loadQueued = false;
   m_atEnd = false;
   m_notificationPending = false;
   SetButtons(false, false);
