@@ -1,15 +1,20 @@
 // The music player with the silent engine on a clock moved by the test, and its real buttons
-// offscreen; one run on the event loop's own clock.
+// offscreen; one run on the event loop's own clock; the game window whose music fails to load.
 #include "mediaplayer.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <stdexcept>
 
+#include "Info.h"
+#include "fixtures.h"
 #include "testing.h"
 
 namespace {
@@ -46,12 +51,6 @@ QByteArray PieceAtTempo(int tempo) {
   QByteArray setTempo("\x00\xFF\x51\x03", 4);
   for (int shift : {16, 8, 0}) setTempo.append(char((tempo >> shift) & 0xFF));
   return Header(1) + Track(setTempo + FourNotes());
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  QCOMPARE(file.write(bytes), bytes.size());
 }
 
 // A player on the test's clock, opened and loaded.
@@ -377,6 +376,39 @@ class MediaPlayerTest : public QObject {
     QVERIFY(!player.IsPlaying());
     QVERIFY(player.PlayButton()->isEnabled());
     QVERIFY(!player.PauseButton()->isEnabled());
+  }
+
+  // The music that cannot be made once the game window shows ends the start-up as a broken
+  // music file does: the timer off before the error box, then exit status 1, no letter played.
+  // Last of all: once the application is asked to exit, no event loop runs any more.
+  void musicFailingAfterTheWindowShowsEndsTheStartUp() {
+    const literfal::Vortaro vortaro = literfal::Vortaro::FromWords({"KATO"});
+    QueuedLetters letters;
+    TInformoj informoj;
+    TestingForm2 form(vortaro, letters, informoj, m_piece,
+                      [](const TMusic&) -> std::unique_ptr<TMusicEngine> {
+                        throw std::runtime_error("La sonbanko rompita.sf2 estas difektita");
+                      });
+    QString box;
+    bool timerWasOff = false;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&] {
+      if (auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        box = shown->text();
+        timerWasOff = !form.Timer1->isActive();
+        shown->accept();
+      }
+    });
+    closer.start(10);
+    QEventLoop loop;
+    QTimer::singleShot(20000, &loop, [&loop] { loop.exit(99); });
+    form.show();
+    QCOMPARE(loop.exec(), 1);
+    QCOMPARE(box, QStringLiteral("La sonbanko rompita.sf2 estas difektita"));
+    QVERIFY(timerWasOff);
+    QVERIFY(!form.Timer1->isActive());
+    QCOMPARE(form.ludo.stato.Y, -1);
+    QVERIFY(!form.MediaPlayer1->PlayButton()->isEnabled());
   }
 
  private:

@@ -53,14 +53,19 @@ class FakeClock {
   std::function<void()> alarm_;
 };
 
-// The game window with silent music on the test's clock, loaded at once, and its beeps counted.
+// The game window with its beeps counted and its music from the test.
 class TestingForm2 : public TForm2 {
  public:
+  // Silent music on the test's clock, loaded at once.
   TestingForm2(const literfal::Vortaro& vortaro, literfal::Hazardo& hazardo, TInformoj& informoj,
                const QString& musicFile, FakeClock& clock)
       : TForm2(vortaro, hazardo, informoj, musicFile, clock.SilentEngines()) {
     MediaPlayer1->Load();
   }
+  // Music made by `makeEngine` after the first paint, as in the program.
+  TestingForm2(const literfal::Vortaro& vortaro, literfal::Hazardo& hazardo, TInformoj& informoj,
+               const QString& musicFile, TMediaPlayer::EngineMaker makeEngine)
+      : TForm2(vortaro, hazardo, informoj, musicFile, std::move(makeEngine)) {}
 
   int beeps = 0;
 
