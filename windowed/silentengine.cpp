@@ -2,6 +2,8 @@
 // kept from a clock, and one alarm at the end of the piece is all it wakes for.
 #include <QElapsedTimer>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
 
 #include "musicengine.h"
 
