@@ -123,14 +123,6 @@ def usage(pid):
     return cpu, switches
 
 
-def private_kib(pid):
-    """The memory of a process that is its own (private pages, clean and dirty), in KiB."""
-    with open(f"/proc/{pid}/smaps_rollup") as f:
-        text = f.read()
-    return sum(int(re.search(rf"^{field}:\s+(\d+) kB", text, re.M).group(1))
-               for field in ("Private_Clean", "Private_Dirty"))
-
-
 def measure_idle(programs, seconds):
     """CPU per cent of one core and wakeups per second of each program, over the same time."""
     before = [usage(p.process.pid) for p in programs]
@@ -233,15 +225,12 @@ def main():
         time.sleep(1.5)  # past start-up: the first letters fall
         (bare_cpu, bare_wakeups), (game_cpu, game_wakeups) = measure_idle(
             [bare_run, game_run], args.seconds)
-        bare_memory = private_kib(bare_run.process.pid)
-        game_memory = private_kib(game_run.process.pid)
         game_run.stop()
 
         music_run = Program([literfal], folder, env)
         time.sleep(1.0)
         click_play(env, work)
         (music_cpu, _), = measure_idle([music_run], args.seconds)
-        music_memory = private_kib(music_run.process.pid)
         music_run.stop()
         bare_run.stop()
     finally:
@@ -274,8 +263,6 @@ def main():
         f"| CPU in a game with silent music playing ({s}), against the game alone | "
         f"{music_cpu:.3f} % | {game_cpu:.3f} % (game alone) | {music_cpu / game_cpu:.2f} | "
         "at most 3 |",
-        f"| private memory in the game; with silent music | {game_memory} KiB; "
-        f"{music_memory} KiB | {bare_memory} KiB | {game_memory / bare_memory:.2f} | |",
         "",
         "Wakeups are the voluntary context switches of all the program's threads; CPU is their "
         "time on a core (/proc schedstat), in per cent of one core.",
