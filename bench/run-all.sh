@@ -41,4 +41,7 @@ cmake --build "$build" -j"$(nproc)" --target $targets
 
 /usr/bin/python3 "$root/bench/measure.py" "$build" "$root/data" "$build/bench.json" \
   "$root/bench/RESULTS.md" "$out"
+if [ -x "$build/windowed/literfal" ]; then
+  /usr/bin/python3 "$root/bench/measure_windowed.py" "$build/windowed/literfal" "$root/data" "$out"
+fi
 echo "Written: $out"

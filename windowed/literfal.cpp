@@ -1,5 +1,5 @@
-// The windowed program: the word list first, then the game window (with its music and
-// pictures), the information window and the results window, then the event loop.
+// The windowed program: the word list first, then the information window, the game window
+// (with its music checked and its pictures) and the results window, then the event loop.
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
@@ -34,11 +34,10 @@ int Run(QApplication& app) {
   // Before any window exists; a failure ends the program in the last-resort handler.
   const literfal::Vortaro vortaro = literfal::LoadVortaroFenestra();
   literfal::HorloghaHazardo hazardo;
-  TForm2 form2(vortaro, hazardo);
-  TInformoj informoj;
+  TInformoj informoj;  // handed to the game window, which shows it from its menu
+  TForm2 form2(vortaro, hazardo, informoj);
   TREZULTOJ rezultoj;
-  form2.Informoj = &informoj;
-  form2.REZULTOJ = &rezultoj;
+  ConnectResults(form2, rezultoj);
   if (rezultoj.Terminated) return 0;  // a bad results file: no game is played
   form2.show();
   return app.exec();
@@ -47,6 +46,10 @@ int Run(QApplication& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A tick paints two cells, a few kilobytes: sent as a plain image they reach the X server
+  // without a round trip, where a shared-memory image costs one on every paint (and wakes the
+  // program twice more while the game only waits for its next tick).
+  if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("literfal"));
   QApplication::setWindowIcon(ProgramIcon());  // every window's

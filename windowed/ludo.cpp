@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <cstdio>
 #include <stdexcept>
 
@@ -172,12 +173,15 @@ QSize TListDrawer::sizeHint(const QStyleOptionViewItem& /*option*/,
 
 }  // namespace ludo_detail
 
-TForm2::TForm2(const literfal::Vortaro& vortaro, literfal::Hazardo& hazardo,
+TForm2::TForm2(const literfal::Vortaro& vortaro, literfal::Hazardo& hazardo, TInformoj& informoj,
                const QString& musicFile)
-    : ludo(vortaro, *this, hazardo, literfal::kFenestraKolumno) {
-  Beep = [] { QApplication::beep(); };
+    : TForm2(vortaro, hazardo, informoj, musicFile, MakeMusicEngine) {}
+
+TForm2::TForm2(const literfal::Vortaro& vortaro, literfal::Hazardo& hazardo, TInformoj& informoj,
+               const QString& musicFile, TMediaPlayer::EngineMaker makeEngine)
+    : ludo(vortaro, *this, hazardo, literfal::kFenestraKolumno), informoj_(informoj) {
   WarnOfMissingFaces();
-  BuildComponents();
+  BuildComponents(std::move(makeEngine));
   BuildMenu();
   // The music is opened while the window's components are made; a failure ends the
   // start-up before any window is shown.
@@ -185,9 +189,10 @@ TForm2::TForm2(const literfal::Vortaro& vortaro, literfal::Hazardo& hazardo,
   FormCreate();
 }
 
-TForm2::~TForm2() = default;
+// No focus report may reach the window while it is taken down.
+TForm2::~TForm2() { disconnect(qApp, nullptr, this, nullptr); }
 
-void TForm2::BuildComponents() {
+void TForm2::BuildComponents(TMediaPlayer::EngineMaker makeEngine) {
   setObjectName(QStringLiteral("Form2"));
   setWindowTitle(QStringLiteral("L I T E R F A L"));
   setFont(MsSansSerif(11));
@@ -238,20 +243,19 @@ void TForm2::BuildComponents() {
   ListBox1->setEnabled(false);  // only so that it never takes the focus
   KeepLiveColours(ListBox1);
 
-  MediaPlayer1 = new TMediaPlayer(Klientejo);
+  MediaPlayer1 = new TMediaPlayer(Klientejo, std::move(makeEngine));
   MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
   MediaPlayer1->setGeometry(400, 368, 57, 30);
   MediaPlayer1->setFocusPolicy(Qt::NoFocus);
   for (QWidget* child : MediaPlayer1->findChildren<QWidget*>()) child->setFocusPolicy(Qt::NoFocus);
   connect(MediaPlayer1, &TMediaPlayer::Notify, this, &TForm2::MediaPlayer1Notify);
+  connect(MediaPlayer1, &TMediaPlayer::LoadFailed, this, &TForm2::MusicFailed);
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setInterval(literfal::kKomencaIntervalo);
   Timer1->setTimerType(Qt::PreciseTimer);  // a coarse timer may tick up to 5 % early
   connect(Timer1, &QTimer::timeout, this, &TForm2::Timer1Timer);
-
-  connect(qApp, &QGuiApplication::focusWindowChanged, this, &TForm2::FocusWindowChanged);
 
   setFocusPolicy(Qt::StrongFocus);
   move(61, 2);
@@ -327,18 +331,35 @@ void TForm2::FormPaint(QPainter& painter, const QRect& dirty) {
   }
 }
 
-// Drawn at once: each step of a drop is seen, not merged into one later paint.
-void TForm2::ShowCell(int row, int col) { Klientejo->repaint(CellRect(row, col)); }
+// A step of the letter empties the cell it leaves and then fills the cell it takes: the
+// filled cell ends the step, and the step is painted at once in one paint, so that each
+// step of a drop is seen.
+void TForm2::ShowCell(int row, int col) {
+  shownCells_ += CellRect(row, col);
+  if (ludo.stato.Cell(row, col) != literfal::kMalplena) PaintShownCells();
+}
 
-void TForm2::RedrawBoard() { Klientejo->repaint(); }
+void TForm2::PaintShownCells() {
+  if (shownCells_.isEmpty()) return;
+  Klientejo->repaint(shownCells_);
+  shownCells_ = QRegion();
+}
+
+void TForm2::RedrawBoard() {
+  shownCells_ = QRegion();
+  Klientejo->repaint();
+}
 
 void TForm2::Timer1Timer() {
   Guarded([this] { ludo.ONTIMER(); });
+  PaintShownCells();
 }
 
 void TForm2::FormKeyDown(int key) {
   const literfal::Komando komando = KomandoFor(key);
-  if (komando != literfal::Komando::Nenio) Guarded([this, komando] { ludo.ONKEYDOWN(komando); });
+  if (komando == literfal::Komando::Nenio) return;
+  Guarded([this, komando] { ludo.ONKEYDOWN(komando); });
+  PaintShownCells();
 }
 
 void TForm2::keyPressEvent(QKeyEvent* event) {
@@ -404,7 +425,15 @@ void TForm2::GameOver() {
   MediaPlayer1->Stop();
   QMessageBox::information(this, QStringLiteral("literfal"),
                            QStringLiteral("La ludo estas finita"));
-  if (REZULTOJ != nullptr) REZULTOJ->AldonuRezulton(ludo.stato.REZULTO);
+  emit LudoFinita(ludo.stato.REZULTO);
+}
+
+void TForm2::Beep() { QApplication::beep(); }
+
+void TForm2::MusicFailed(const QString& message) {
+  Timer1->stop();
+  ShowErrorBox(this, message);
+  QCoreApplication::exit(1);
 }
 
 // A piece that played to its end starts again from the beginning.
@@ -422,18 +451,13 @@ void TForm2::NovaLudo2Click() {
   Guarded([this] { FormActivate(); });
 }
 
-void TForm2::Rezultoj1Click() {
-  if (REZULTOJ == nullptr) return;
-  REZULTOJ->show();
-  REZULTOJ->raise();
-  REZULTOJ->activateWindow();
-}
+void TForm2::Rezultoj1Click() { emit RezultojPetitaj(); }
 
 void TForm2::Informoj1Click() {
   Guarded([this] {
     const bool wasOn = Timer1->isActive();
     Timer1->stop();
-    if (Informoj != nullptr) Informoj->exec();
+    informoj_.exec();
     if (wasOn) Timer1->start();
   });
 }
@@ -458,15 +482,29 @@ bool TForm2::event(QEvent* event) {
 // applications too; only the moves between the game window and the results window
 // stop the game and start a new one. Another application (no focused window of ours)
 // does not count as a move.
-void TForm2::FocusWindowChanged(QWindow* now) {
+void TForm2::FocusWindowChanged(QWindow* now, const QWindow* results) {
   if (now == nullptr) return;
   QWindow* const game = windowHandle();
-  QWindow* const results = REZULTOJ != nullptr ? REZULTOJ->windowHandle() : nullptr;
   const QWindow* const before = lastFocused_;
   lastFocused_ = now;
-  if (before == game && now == results && results != nullptr) {
+  if (before == game && now == results) {
     Guarded([this] { FormDeactivate(); });
-  } else if (before == results && results != nullptr && now == game) {
+  } else if (before != nullptr && before == results && now == game) {
     Guarded([this] { FormActivate(); });
   }
+}
+
+void ConnectResults(TForm2& form2, TREZULTOJ& rezultoj) {
+  QObject::connect(&form2, &TForm2::LudoFinita, &rezultoj, &TREZULTOJ::AldonuRezulton);
+  QObject::connect(&form2, &TForm2::RezultojPetitaj, &rezultoj, [&rezultoj] {
+    rezultoj.show();
+    rezultoj.raise();
+    rezultoj.activateWindow();
+  });
+  // Either window may go first: the game window ends the connection as it goes, the results
+  // window is watched.
+  QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &form2,
+                   [&form2, results = QPointer<TREZULTOJ>(&rezultoj)](QWindow* now) {
+                     form2.FocusWindowChanged(now, results ? results->windowHandle() : nullptr);
+                   });
 }

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
+#include <QRegion>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QWindow>
@@ -17,10 +18,10 @@
 #include <functional>
 #include <string>
 
+#include "mediaplayer.h"
 #include "reguloj.h"
 #include "vortunit.h"
 
-class TMediaPlayer;
 class TInformoj;
 class TREZULTOJ;
 
@@ -59,14 +60,11 @@ class TForm2 : public QMainWindow, public literfal::Vidilo {
 
  public:
   // Opens the music file (throws std::runtime_error when it cannot be played) and then
-  // loads the pictures. `hazardo` gives the new letters; both must outlive the window.
-  TForm2(const literfal::Vortaro& vortaro, literfal::Hazardo& hazardo,
+  // loads the pictures. `hazardo` gives the new letters; it and `informoj`, the information
+  // window that "&Informoj" shows, must outlive the window.
+  TForm2(const literfal::Vortaro& vortaro, literfal::Hazardo& hazardo, TInformoj& informoj,
          const QString& musicFile = QStringLiteral("muziko.mid"));
   ~TForm2() override;
-
-  // The other two windows, known once they exist (start-up creates this one first).
-  TInformoj* Informoj = nullptr;
-  TREZULTOJ* REZULTOJ = nullptr;
 
   // Components, with the names the rest of the program and the tests use.
   QWidget* Klientejo = nullptr;  // the client area
@@ -81,9 +79,6 @@ class TForm2 : public QMainWindow, public literfal::Vidilo {
   QAction* Rezultoj1 = nullptr;
   QAction* Informoj1 = nullptr;
   QAction* Fino1 = nullptr;
-
-  // The word beep; tests replace it to count the beeps.
-  std::function<void()> Beep;
 
   literfal::Ludo ludo;
 
@@ -103,9 +98,9 @@ class TForm2 : public QMainWindow, public literfal::Vidilo {
   void Informoj1Click();
   void Fino1Click();
   // Follows the program's focused window (Qt's report; nullptr when another program has
-  // the focus): the game stops when the focus goes from the game window to the results
-  // window and a new game starts when it comes back.
-  void FocusWindowChanged(QWindow* now);
+  // the focus): the game stops when the focus goes from the game window to `results`, the
+  // results window's, and a new game starts when it comes back.
+  void FocusWindowChanged(QWindow* now, const QWindow* results);
 
   // The rectangle of a cell in the client area, from Bevel1's position now.
   QRect CellRect(int row, int col) const;
@@ -120,23 +115,46 @@ class TForm2 : public QMainWindow, public literfal::Vidilo {
   void RedrawBoard() override;
   void GameOver() override;
 
+ signals:
+  // A game has ended with this score (REZULTO).
+  void LudoFinita(std::int32_t score);
+  // "&Rezultoj": the results window is to be shown.
+  void RezultojPetitaj();
+
  protected:
+  // For a window whose music engine is made by `makeEngine`.
+  TForm2(const literfal::Vortaro& vortaro, literfal::Hazardo& hazardo, TInformoj& informoj,
+         const QString& musicFile, TMediaPlayer::EngineMaker makeEngine);
+  // The beep of a word removed while the music plays: the system's standard sound.
+  virtual void Beep();
+
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void BuildComponents();
+  void BuildComponents(TMediaPlayer::EngineMaker makeEngine);
   void BuildMenu();
   // Runs a handler's work, showing any error in an error box: Qt must not see it, and
   // the program goes on.
   void Guarded(const std::function<void()>& handler);
+  // Paints the cells shown since the last paint, together in one paint.
+  void PaintShownCells();
+  // The music could not be loaded once the window was up: the start-up ends as if it had
+  // failed before the window showed.
+  void MusicFailed(const QString& message);
 
   std::array<QImage, 97> Pictures;  // used for the codes 65 to 96
   QImage EmptyPicture;
   bool shownOnce_ = false;
   QWindow* lastFocused_ = nullptr;  // the program's last focused window
+  QRegion shownCells_;              // cells changed by the running tick or key, not yet painted
+  TInformoj& informoj_;
 };
+
+// The start-up's wiring of the game window to the results window: each finished game's score,
+// the "&Rezultoj" command and the moves of the focus between the two windows.
+void ConnectResults(TForm2& form2, TREZULTOJ& rezultoj);
 
 // Shows an error in the platform's error box (caption "literfal").
 void ShowErrorBox(QWidget* parent, const QString& message);

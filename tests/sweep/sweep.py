@@ -93,6 +93,8 @@ LFLINUX = {
 # or holds fewer than 280 bytes; a folder of that name is no file (the defaults).
 VORTOJ_BOX = ("box", "Erraro en legado VORTOJ.BIN", 1)
 REZ_BOX = ("box", "LITERFAL.REZ estas malbona", 0)
+MUZIKO_OPEN_BOX = ("box", "Ne eblas malfermi la muzikdosieron muziko.mid", 1)
+MUZIKO_MIDI_BOX = ("box", "La muzikdosiero muziko.mid ne estas norma MIDI-dosiero", 1)
 LITERFAL = {
     ("VORTOJ.BIN", "missing"): VORTOJ_BOX,
     ("VORTOJ.BIN", "empty"): VORTOJ_BOX,
@@ -104,14 +106,14 @@ LITERFAL = {
     ("VORTOJ.BIN", "no-read"): VORTOJ_BOX,
     ("VORTOJ.BIN", "no-write-file"): ("runs",),
     ("VORTOJ.BIN", "no-write-dir"): ("runs",),
-    ("muziko.mid", "missing"): ("box", 'Cannot open the music file "muziko.mid"', 1),
-    ("muziko.mid", "empty"): ("box", '"muziko.mid" is not a standard MIDI file', 1),
-    ("muziko.mid", "one-byte"): ("box", '"muziko.mid" is not a standard MIDI file', 1),
-    ("muziko.mid", "short-by-one"): ("box", '"muziko.mid" is not a standard MIDI file', 1),
+    ("muziko.mid", "missing"): MUZIKO_OPEN_BOX,
+    ("muziko.mid", "empty"): MUZIKO_MIDI_BOX,
+    ("muziko.mid", "one-byte"): MUZIKO_MIDI_BOX,
+    ("muziko.mid", "short-by-one"): MUZIKO_MIDI_BOX,
     ("muziko.mid", "long-by-one"): ("runs",),  # bytes after the last track are not read
-    ("muziko.mid", "random"): ("box", '"muziko.mid" is not a standard MIDI file', 1),
-    ("muziko.mid", "directory"): ("box", 'Cannot open the music file "muziko.mid": it is a directory', 1),
-    ("muziko.mid", "no-read"): ("box", 'Cannot open the music file "muziko.mid"', 1),
+    ("muziko.mid", "random"): MUZIKO_MIDI_BOX,
+    ("muziko.mid", "directory"): ("box", "Ne eblas malfermi la muzikdosieron muziko.mid: gi estas dosierujo", 1),
+    ("muziko.mid", "no-read"): MUZIKO_OPEN_BOX,
     ("muziko.mid", "no-write-file"): ("runs",),
     ("muziko.mid", "no-write-dir"): ("runs",),
     ("LITERFAL.REZ", "missing"): ("runs",),

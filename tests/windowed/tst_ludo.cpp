@@ -27,6 +27,7 @@
 #include "ludo.h"
 #include "mediaplayer.h"
 #include "plejbonaj.h"
+#include "testing.h"
 #include "tiparoj.h"
 
 namespace {
@@ -34,15 +35,19 @@ namespace {
 const QRgb kYellow = qRgb(255, 255, 0);
 const QRgb kNavy = qRgb(0, 0, 128);
 
-// Records the rectangles of the paint events of a widget.
+// Records the rectangles and regions of the paint events of a widget.
 class PaintRecorder : public QObject {
  public:
   explicit PaintRecorder(QWidget* widget) { widget->installEventFilter(this); }
   bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-    if (event->type() == QEvent::Paint) rects.push_back(static_cast<QPaintEvent*>(event)->rect());
+    if (event->type() == QEvent::Paint) {
+      rects.push_back(static_cast<QPaintEvent*>(event)->rect());
+      regions.push_back(static_cast<QPaintEvent*>(event)->region());
+    }
     return false;
   }
   std::vector<QRect> rects;
+  std::vector<QRegion> regions;
 };
 
 // Handles the modal windows that open next, one handler each, in order.
@@ -141,10 +146,10 @@ class TestLudo : public QObject {
   literfal::Vortaro vortaro_ =
       literfal::Vortaro::FromWords({"A_TO", "[IPO", "KATO", "DOMO", "ARO"});
   QueuedLetters letters_;
-  std::unique_ptr<TForm2> form_;
+  FakeClock clock_;  // the music's
   std::unique_ptr<TInformoj> informoj_;
+  std::unique_ptr<TestingForm2> form_;
   std::unique_ptr<TREZULTOJ> rezultoj_;
-  int beeps_ = 0;
 
   QString Path(const char* name) const { return dir_->filePath(QString::fromLatin1(name)); }
   literfal::Stato& S() { return form_->ludo.stato; }
@@ -152,15 +157,18 @@ class TestLudo : public QObject {
   // The three windows as start-up makes them, with the game window shown and focused
   // and its timer stopped, so that each test runs the ticks itself.
   void Start(bool stopTimer = true) {
-    form_ = std::make_unique<TForm2>(vortaro_, letters_, Path("muziko.mid"));
     informoj_ = std::make_unique<TInformoj>();
+    form_ = MakeForm();
     rezultoj_ = std::make_unique<TREZULTOJ>(Path("LITERFAL.REZ").toStdString());
-    form_->Informoj = informoj_.get();
-    form_->REZULTOJ = rezultoj_.get();
-    form_->Beep = [this] { ++beeps_; };
+    ConnectResults(*form_, *rezultoj_);
     form_->show();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     if (stopTimer) form_->Timer1->stop();
+  }
+
+  std::unique_ptr<TestingForm2> MakeForm() {
+    return std::make_unique<TestingForm2>(vortaro_, letters_, *informoj_, Path("muziko.mid"),
+                                          clock_);
   }
 
   QImage Grab() { return form_->Klientejo->grab().toImage().convertToFormat(QImage::Format_RGB32); }
@@ -180,14 +188,11 @@ class TestLudo : public QObject {
   }
 
  private slots:
-  void initTestCase() { TMediaPlayer::UseManualClock(true); }  // silent, moved by the test
-
   void init() {
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
     WriteFile(Path("muziko.mid"), MidiFile({60, 64, 67, 72}));
     letters_.queue.clear();
-    beeps_ = 0;
   }
 
   void cleanup() {
@@ -257,7 +262,8 @@ class TestLudo : public QObject {
   }
 
   void firstShowStartsTheFirstGame() {
-    form_ = std::make_unique<TForm2>(vortaro_, letters_, Path("muziko.mid"));
+    informoj_ = std::make_unique<TInformoj>();
+    form_ = MakeForm();
     QCOMPARE(form_->Score->text(), QString());
     QVERIFY(!form_->Timer1->isActive());  // no tick before the first game
     form_.reset();
@@ -274,15 +280,15 @@ class TestLudo : public QObject {
     rezultoj_->show();
     QWindow* game = form_->windowHandle();
     QWindow* results = rezultoj_->windowHandle();
-    form_->FocusWindowChanged(nullptr);  // another program in front: the game goes on
-    form_->FocusWindowChanged(game);
+    form_->FocusWindowChanged(nullptr, results);  // another program in front: the game goes on
+    form_->FocusWindowChanged(game, results);
     QVERIFY(form_->Timer1->isActive());
     QCOMPARE(S().Cell(1, 5), 'K');
-    form_->FocusWindowChanged(nullptr);
-    form_->FocusWindowChanged(results);  // from the game window, by way of another program
+    form_->FocusWindowChanged(nullptr, results);
+    form_->FocusWindowChanged(results, results);  // from the game window, by way of another program
     QVERIFY(!form_->Timer1->isActive());
-    form_->FocusWindowChanged(nullptr);
-    form_->FocusWindowChanged(game);  // back from the results window: a new game
+    form_->FocusWindowChanged(nullptr, results);
+    form_->FocusWindowChanged(game, results);  // back from the results window: a new game
     QVERIFY(form_->Timer1->isActive());
     QCOMPARE(S().Cell(1, 5), ' ');
   }
@@ -307,12 +313,14 @@ class TestLudo : public QObject {
     QVERIFY(form_->PictureFor('D') != form_->PictureFor(' '));
   }
 
+  // The cell the letter leaves and the cell it takes, in one paint at once.
   void aTickDrawsOnlyItsCellsAtOnce() {
     Start();
     Ticks(2);
     PaintRecorder recorder(form_->Klientejo);
     form_->Timer1Timer();  // row 0 to row 1
-    QCOMPARE(recorder.rects, (std::vector<QRect>{form_->CellRect(0, 5), form_->CellRect(1, 5)}));
+    QCOMPARE(recorder.regions,
+             (std::vector<QRegion>{QRegion(form_->CellRect(0, 5)) + form_->CellRect(1, 5)}));
   }
 
   void arrowKeysMoveTradeAndDrop() {
@@ -337,7 +345,12 @@ class TestLudo : public QObject {
     QTest::keyClick(window, Qt::Key_Space);
     QCOMPARE(S().Y, 8);
     QCOMPARE(S().Cell(8, 6), 'M');
-    QCOMPARE(recorder.rects.size(), std::size_t{14});  // every step of the drop, both cells
+    // Every step of the drop is painted, each in one paint of its two cells.
+    QCOMPARE(recorder.regions.size(), std::size_t{7});
+    for (int step = 0; step < 7; ++step) {
+      QCOMPARE(recorder.regions[step],
+               QRegion(form_->CellRect(1 + step, 6)) + form_->CellRect(2 + step, 6));
+    }
     const QImage grab = Grab();
     QVERIFY(CellShows(grab, 8, 6, form_->PictureFor('M')));
     QVERIFY(CellShows(grab, 1, 6, form_->PictureFor(' ')));
@@ -399,14 +412,14 @@ class TestLudo : public QObject {
   void beepOnlyWhileTheMusicPlays() {
     Start();
     form_->WordFound("KATO", 8);
-    QCOMPARE(beeps_, 0);
+    QCOMPARE(form_->beeps, 0);
     form_->MediaPlayer1->Play();
     QVERIFY(form_->MediaPlayer1->IsPlaying());
     form_->WordFound("DOMO", 8);
-    QCOMPARE(beeps_, 1);
+    QCOMPARE(form_->beeps, 1);
     form_->MediaPlayer1->Pause();
     form_->WordFound("ARO", 8);
-    QCOMPARE(beeps_, 1);
+    QCOMPARE(form_->beeps, 1);
   }
 
   void newGameMidGameKeepsTheInterval() {
@@ -578,7 +591,7 @@ class TestLudo : public QObject {
   void aFailedSaveIsShownAndTheGameGoesOn() {
     Start();
     rezultoj_ = std::make_unique<TREZULTOJ>(Path("no-such-folder/LITERFAL.REZ").toStdString());
-    form_->REZULTOJ = rezultoj_.get();
+    ConnectResults(*form_, *rezultoj_);
     S().Cell(0, 5) = 'K';
     S().REZULTO = 3000;
     QString error;
@@ -626,7 +639,7 @@ class TestLudo : public QObject {
     QVERIFY(player->IsPlaying());
     QVERIFY(!player->PlayButton()->isEnabled());
     QVERIFY(player->PauseButton()->isEnabled());
-    player->Advance(0.5);
+    clock_.Advance(0.5);
     player->PauseButton()->click();
     QVERIFY(!player->IsPlaying());
     QVERIFY(player->PlayButton()->isEnabled());
@@ -644,12 +657,12 @@ class TestLudo : public QObject {
           [](const QList<QVariant>& arguments) { return arguments.at(0).toBool(); });
     };
     for (int round = 1; round <= 2; ++round) {
-      player->Advance(3.0);
+      clock_.Advance(3.0);
       QTRY_COMPARE(ends(), round);
       QVERIFY(player->IsPlaying());
       QVERIFY(player->PlayButton()->isEnabled());
       QVERIFY(!player->PauseButton()->isEnabled());
-      player->Advance(0.25);
+      clock_.Advance(0.25);
       QVERIFY(player->IsPlaying());
       QVERIFY2(player->Position() < paused, qPrintable(QString::number(player->Position())));
     }

@@ -18,7 +18,8 @@ struct Folder {
   QByteArray muziko = MidiFile({60, 62, 64});
   bool hasMuziko = true;
   Rez rez = kNoRez;
-  bool soundfonts = true;  // false: Debian's soundfont folders are hidden from the program
+  bool soundfonts = true;       // false: Debian's soundfont folders are hidden from the program
+  QByteArray soundfontInstead;  // when hidden, one soundfont of this content is there instead
 };
 
 }  // namespace
@@ -85,16 +86,22 @@ class TestStartup : public QObject {
     Folder noMusic;
     noMusic.hasMuziko = false;
     noMusic.rez = kEmptyRez;  // the music comes before the results file
-    QTest::newRow("no muziko.mid") << noMusic << 1 << "muziko.mid";
+    QTest::newRow("no muziko.mid")
+        << noMusic << 1 << "Ne eblas malfermi la muzikdosieron muziko.mid";
 
     Folder notMidi;
     notMidi.muziko = QByteArray("This is no MIDI file at all.\n");
-    QTest::newRow("muziko.mid not MIDI") << notMidi << 1 << "muziko.mid";
+    QTest::newRow("muziko.mid not MIDI")
+        << notMidi << 1 << "La muzikdosiero muziko.mid ne estas norma MIDI-dosiero";
 
     Folder noSoundfont;
     noSoundfont.soundfonts = false;
     noSoundfont.rez = kEmptyRez;
-    QTest::newRow("no soundfont") << noSoundfont << 1 << "soundfont";
+    QTest::newRow("no soundfont") << noSoundfont << 1 << "neniu General MIDI-sonbanko";
+
+    Folder brokenSoundfont = noSoundfont;
+    brokenSoundfont.soundfontInstead = QByteArray("RIFF\0\0\0\0WAVE", 12);
+    QTest::newRow("broken soundfont") << brokenSoundfont << 1 << "TimGM6mb.sf2 estas difektita";
 
     Folder emptyRez;
     emptyRez.rez = kEmptyRez;
@@ -131,6 +138,8 @@ class TestStartup : public QObject {
           "  if [ -d \"$d\" ]; then mount --bind \"$2\" \"$d\" || exit 77; fi; "
           "done; exec \"$1\"");
       QVERIFY(QDir(dir.path()).mkdir("empty"));
+      if (!folder.soundfontInstead.isNull())
+        WriteFile(dir.filePath("empty/TimGM6mb.sf2"), folder.soundfontInstead);
       program.start("unshare", {"--mount", "sh", "-c", hide, "sh", QStringLiteral(LITERFAL_PROGRAM),
                                 dir.filePath("empty")});
     }

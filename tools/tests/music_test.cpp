@@ -10,137 +10,44 @@
 #include <vector>
 
 #include "files.h"
+#include "midi.h"
 
 namespace {
 
 using tools_test::Big;
 using tools_test::ReadFile;
 
-struct MidiEvent {
-  std::uint32_t tick;
-  std::uint8_t status;  // 0xFF for meta events, 0xF0/0xF7 for system exclusive
-  std::uint8_t meta_type;
-  std::vector<std::uint8_t> data;
-};
+using literfal::MidiEvent;
+using literfal::MidiFile;
 
-struct MidiFile {
-  int format = -1;
-  int declared_tracks = 0;
-  int division = 0;
-  std::vector<std::vector<MidiEvent>> tracks;
-};
-
-// Reads a file into events, running status included; any error of structure is a test
-// failure with a message.
-class Parser {
- public:
-  explicit Parser(std::vector<std::uint8_t> bytes) : b_(std::move(bytes)) {}
-
-  MidiFile Parse() {
-    MidiFile f;
-    Expect(Text(4) == "MThd", "header chunk");
-    Expect(Big(b_, at_, 4) == 6, "header length 6");
-    at_ += 4;
-    f.format = static_cast<int>(Big(b_, at_, 2));
-    f.declared_tracks = static_cast<int>(Big(b_, at_ + 2, 2));
-    f.division = static_cast<int>(Big(b_, at_ + 4, 2));
-    at_ += 6;
-    while (ok_ && at_ < b_.size()) {
-      Expect(Text(4) == "MTrk", "track chunk");
-      const size_t length = Big(b_, at_, 4);
-      at_ += 4;
-      const size_t end = at_ + length;
-      Expect(end <= b_.size(), "track chunk inside the file");
-      if (!ok_) break;
-      f.tracks.push_back(Track(end));
-      Expect(at_ == end, "track chunk ends at its end-of-track event");
-    }
-    return f;
-  }
-
-  bool ok() const { return ok_; }
-  const std::string& error() const { return error_; }
-
- private:
-  std::vector<MidiEvent> Track(size_t end) {
-    std::vector<MidiEvent> events;
-    std::uint32_t tick = 0;
-    std::uint8_t running = 0;
-    while (ok_ && at_ < end) {
-      tick += Length();
-      MidiEvent ev{tick, 0, 0, {}};
-      std::uint8_t first = Byte();
-      if (first == 0xFF) {
-        ev.status = 0xFF;
-        ev.meta_type = Byte();
-        ev.data = Bytes(Length());
-      } else if (first == 0xF0 || first == 0xF7) {
-        ev.status = first;
-        ev.data = Bytes(Length());
-      } else {
-        if (first & 0x80) {
-          running = first;
-          first = Byte();
-        }
-        Expect(running != 0, "a channel event with a status");
-        ev.status = running;
-        ev.data.push_back(first);
-        const std::uint8_t kind = running & 0xF0;
-        if (kind != 0xC0 && kind != 0xD0) ev.data.push_back(Byte());
-        for (std::uint8_t d : ev.data) Expect(d < 0x80, "data bytes below 128");
-      }
-      events.push_back(ev);
-      if (ev.status == 0xFF && ev.meta_type == 0x2F) break;
-    }
-    Expect(!events.empty() && events.back().status == 0xFF && events.back().meta_type == 0x2F &&
-               events.back().data.empty(),
-           "track ends with end-of-track");
-    return events;
-  }
-
-  std::uint32_t Length() {
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) {
-      const std::uint8_t byte = Byte();
-      v = v << 7 | (byte & 0x7F);
-      if (!(byte & 0x80)) return v;
-    }
-    Expect(false, "variable-length numbers of at most four bytes");
-    return v;
-  }
-  std::uint8_t Byte() {
-    Expect(at_ < b_.size(), "no read past the end");
-    return ok_ ? b_[at_++] : 0;
-  }
-  std::vector<std::uint8_t> Bytes(size_t n) {
-    std::vector<std::uint8_t> v;
-    for (size_t i = 0; i < n && ok_; ++i) v.push_back(Byte());
-    return v;
-  }
-  std::string Text(size_t n) {
-    std::string s;
-    for (std::uint8_t c : Bytes(n)) s.push_back(static_cast<char>(c));
-    return s;
-  }
-  void Expect(bool condition, const char* what) {
-    if (!condition && ok_) {
-      ok_ = false;
-      error_ = std::string("expected ") + what + " at byte " + std::to_string(at_);
-    }
-  }
-
-  std::vector<std::uint8_t> b_;
-  size_t at_ = 0;
-  bool ok_ = true;
-  std::string error_;
-};
-
+// The file read by the game's own MIDI check, held to this file's stricter form: a header of
+// six bytes, nothing but track chunks that tile the file, each ending with its end-of-track
+// event, and channel data bytes below 128.
 class Music : public testing::Test {
  protected:
   void SetUp() override {
-    Parser parser(ReadFile(MUSIC_FILE));
-    midi_ = parser.Parse();
-    ASSERT_TRUE(parser.ok()) << parser.error();
+    const std::vector<std::uint8_t> bytes = ReadFile(MUSIC_FILE);
+    literfal::MidiCheck check = literfal::CheckMidi(bytes);
+    ASSERT_TRUE(check.Ok()) << check.problem;
+    midi_ = std::move(check.file);
+    ASSERT_EQ(Big(bytes, 4, 4), 6u) << "header length 6";
+    size_t at = 14;
+    for (size_t t = 0; t < midi_.tracks.size(); ++t) {
+      ASSERT_LE(at + 8, bytes.size());
+      EXPECT_EQ(std::string(bytes.begin() + at, bytes.begin() + at + 4), "MTrk") << "chunk " << t;
+      at += 8 + Big(bytes, at + 4, 4);
+    }
+    EXPECT_EQ(at, bytes.size()) << "track chunks only, up to the end of the file";
+    for (const auto& track : midi_.tracks) {
+      ASSERT_FALSE(track.empty());
+      const MidiEvent& last = track.back();
+      EXPECT_TRUE(last.status == 0xFF && last.metaType == 0x2F && last.data.empty())
+          << "track ends with end-of-track";
+      for (const MidiEvent& ev : track) {
+        if (ev.status >= 0xF0) continue;
+        for (std::uint8_t d : ev.data) EXPECT_LT(d, 0x80) << "data bytes below 128";
+      }
+    }
   }
   MidiFile midi_;
 };
@@ -149,25 +56,25 @@ TEST_F(Music, IsFormatOneWithATempoTrackAndItsDeclaredTracks) {
   EXPECT_EQ(midi_.format, 1);
   EXPECT_GT(midi_.division, 0);
   EXPECT_LT(midi_.division, 0x8000) << "ticks per quarter note, not SMPTE time";
-  ASSERT_EQ(static_cast<int>(midi_.tracks.size()), midi_.declared_tracks);
+  ASSERT_EQ(static_cast<int>(midi_.tracks.size()), midi_.declaredTracks);
   ASSERT_GE(midi_.tracks.size(), 4u) << "a tempo track and a few parts";
 
   bool tempo = false;
   for (const MidiEvent& ev : midi_.tracks[0]) {
     EXPECT_EQ(ev.status, 0xFF) << "the tempo track holds meta events only";
-    if (ev.status == 0xFF && ev.meta_type == 0x51) tempo = true;
+    if (ev.status == 0xFF && ev.metaType == 0x51) tempo = true;
   }
   EXPECT_TRUE(tempo);
   for (size_t t = 1; t < midi_.tracks.size(); ++t)
     for (const MidiEvent& ev : midi_.tracks[t])
-      EXPECT_FALSE(ev.status == 0xFF && ev.meta_type == 0x51) << "a tempo change in track " << t;
+      EXPECT_FALSE(ev.status == 0xFF && ev.metaType == 0x51) << "a tempo change in track " << t;
 }
 
 TEST_F(Music, LastsAboutAMinute) {
   // Tempo changes from the tempo track; the piece ends with its last end-of-track.
   std::map<std::uint32_t, std::uint32_t> tempo{{0, 500000}};
   for (const MidiEvent& ev : midi_.tracks.at(0))
-    if (ev.status == 0xFF && ev.meta_type == 0x51 && ev.data.size() == 3)
+    if (ev.status == 0xFF && ev.metaType == 0x51 && ev.data.size() == 3)
       tempo[ev.tick] = Big(ev.data, 0, 3);
   std::uint32_t end = 0;
   for (const auto& track : midi_.tracks) end = std::max(end, track.back().tick);
@@ -180,6 +87,9 @@ TEST_F(Music, LastsAboutAMinute) {
   }
   EXPECT_GE(seconds, 50.0);
   EXPECT_LE(seconds, 80.0);
+  // The game's silent music keeps the same time.
+  EXPECT_NEAR(midi_.MicrosecondsAt(midi_.LengthTicks()) / 1e6, seconds, 0.01);
+  EXPECT_EQ(midi_.LengthTicks(), end);
 }
 
 TEST_F(Music, EveryNoteThatStartsAlsoEnds) {

@@ -1,14 +1,21 @@
-// The music player on the silent device: a real FluidSynth synthesizer and player with the General
-// MIDI soundfont, driven faster than real time by the manual clock, and its real buttons offscreen.
+// The music player with the silent engine on a clock moved by the test, and its real buttons
+// offscreen; one run on the event loop's own clock; the game window whose music fails to load.
 #include "mediaplayer.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <stdexcept>
+
+#include "Info.h"
+#include "fixtures.h"
+#include "testing.h"
 
 namespace {
 
@@ -39,11 +46,21 @@ QByteArray FourNotes() {
 
 QByteArray Piece() { return Header(1) + Track(FourNotes()); }
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  QCOMPARE(file.write(bytes), bytes.size());
+// The same notes at another tempo (microseconds a quarter note), set at the start.
+QByteArray PieceAtTempo(int tempo) {
+  QByteArray setTempo("\x00\xFF\x51\x03", 4);
+  for (int shift : {16, 8, 0}) setTempo.append(char((tempo >> shift) & 0xFF));
+  return Header(1) + Track(setTempo + FourNotes());
 }
+
+// A player on the test's clock, opened and loaded.
+struct OpenedPlayer {
+  OpenedPlayer(FakeClock& clock, const QString& piece) : player(nullptr, clock.SilentEngines()) {
+    player.Open(piece);
+    player.Load();
+  }
+  TMediaPlayer player;
+};
 
 // The game window's MediaPlayer1Notify: a piece that played to its end starts again.
 void Loop(TMediaPlayer& player) {
@@ -75,27 +92,27 @@ class MediaPlayerTest : public QObject {
     QVERIFY(m_dir.isValid());
     m_piece = m_dir.filePath("muziko.mid");
     WriteFile(m_piece, Piece());
-    TMediaPlayer::UseManualClock(true);
   }
 
   void openRejects_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");  // null: no file at all
     QTest::addColumn<QString>("says");
-    QTest::newRow("missing") << "missing.mid" << QByteArray() << "Cannot open";
-    QTest::newRow("directory") << "dir.mid" << QByteArray() << "directory";
-    QTest::newRow("empty") << "empty.mid" << QByteArray("") << "not a standard MIDI file";
+    QTest::newRow("missing") << "missing.mid" << QByteArray() << "Ne eblas malfermi";
+    QTest::newRow("directory") << "dir.mid" << QByteArray() << "dosierujo";
+    QTest::newRow("empty") << "empty.mid" << QByteArray("") << "ne estas norma MIDI-dosiero";
     QTest::newRow("text") << "text.mid" << QByteArray("Ludu kun literoj!\n")
-                          << "not a standard MIDI file";
+                          << "ne estas norma MIDI-dosiero";
     QTest::newRow("track cut short")
-        << "cut.mid" << Piece().left(Piece().size() - 5) << "not a standard MIDI file";
+        << "cut.mid" << Piece().left(Piece().size() - 5) << "ne estas norma MIDI-dosiero";
     QTest::newRow("track missing")
-        << "notrack.mid" << Header(2) + Track(FourNotes()) << "not a standard MIDI file";
+        << "notrack.mid" << Header(2) + Track(FourNotes()) << "ne estas norma MIDI-dosiero";
     QTest::newRow("data without event")
         << "nostatus.mid" << Header(1) + Track(QByteArray("\x00\x40\x40", 3))
-        << "not a standard MIDI file";
+        << "ne estas norma MIDI-dosiero";
     QTest::newRow("no music") << "silence.mid"
-                              << Header(1) + Track(QByteArray("\x00\xFF\x2F\x00", 4)) << "no music";
+                              << Header(1) + Track(QByteArray("\x00\xFF\x2F\x00", 4))
+                              << "neniun muzikon";
   }
 
   void openRejects() {
@@ -106,7 +123,7 @@ class MediaPlayerTest : public QObject {
     if (name == "dir.mid") QVERIFY(QDir().mkpath(path));
     if (!bytes.isNull()) WriteFile(path, bytes);
 
-    TMediaPlayer player;
+    TMediaPlayer player(nullptr, m_clock.SilentEngines());
     QString message;
     try {
       player.Open(path);
@@ -122,8 +139,8 @@ class MediaPlayerTest : public QObject {
   }
 
   void openedPlayerOffersPlayOnly() {
-    TMediaPlayer player;
-    player.Open(m_piece);
+    OpenedPlayer opened(m_clock, m_piece);
+    TMediaPlayer& player = opened.player;
     QCOMPARE(player.size(), QSize(57, 30));
     QCOMPARE(player.focusPolicy(), Qt::NoFocus);
     QCOMPARE(player.PlayButton()->focusPolicy(), Qt::NoFocus);
@@ -131,7 +148,7 @@ class MediaPlayerTest : public QObject {
     QVERIFY(player.PlayButton()->isEnabled());
     QVERIFY(!player.PauseButton()->isEnabled());
     QVERIFY(!player.IsPlaying());
-    player.Advance(0.5);  // opening starts nothing
+    m_clock.Advance(0.5);  // opening starts nothing
     QCOMPARE(player.Position(), 0);
 
     player.show();
@@ -148,14 +165,14 @@ class MediaPlayerTest : public QObject {
   }
 
   void playButtonPlays() {
-    TMediaPlayer player;
-    player.Open(m_piece);
+    OpenedPlayer opened(m_clock, m_piece);
+    TMediaPlayer& player = opened.player;
     QSignalSpy notified(&player, &TMediaPlayer::Notify);
     player.PlayButton()->click();
     QVERIFY(player.IsPlaying());
     QVERIFY(!player.PlayButton()->isEnabled());
     QVERIFY(player.PauseButton()->isEnabled());
-    player.Advance(0.5);
+    m_clock.Advance(0.5);
     QVERIFY(player.Position() > kPieceTicks / 4);
     QVERIFY(player.Position() < kPieceTicks);
     Deliver();
@@ -172,12 +189,12 @@ class MediaPlayerTest : public QObject {
 
   void haltAndGoOn() {
     QFETCH(bool, byPauseButton);
-    TMediaPlayer player;
-    player.Open(m_piece);
+    OpenedPlayer opened(m_clock, m_piece);
+    TMediaPlayer& player = opened.player;
     Loop(player);
     QSignalSpy notified(&player, &TMediaPlayer::Notify);
     player.PlayButton()->click();
-    player.Advance(0.4);
+    m_clock.Advance(0.4);
     if (byPauseButton) {
       player.PauseButton()->click();
     } else {
@@ -188,7 +205,7 @@ class MediaPlayerTest : public QObject {
     QVERIFY(!player.PauseButton()->isEnabled());
     const int heldAt = player.Position();
     QVERIFY(heldAt > 0);
-    player.Advance(2.0);
+    m_clock.Advance(2.0);
     QCOMPARE(player.Position(), heldAt);
     Deliver();
     QCOMPARE(Outcomes(notified), QList<bool>{false});
@@ -197,17 +214,17 @@ class MediaPlayerTest : public QObject {
     player.PlayButton()->click();
     QVERIFY(player.IsPlaying());
     QVERIFY(player.PauseButton()->isEnabled());
-    player.Advance(0.1);
+    m_clock.Advance(0.1);
     QVERIFY(player.Position() > heldAt);
     QVERIFY(player.Position() < heldAt + kPieceTicks / 4);
   }
 
   void endNotifiesAndOffersPlay() {
-    TMediaPlayer player;
-    player.Open(m_piece);
+    OpenedPlayer opened(m_clock, m_piece);
+    TMediaPlayer& player = opened.player;
     QSignalSpy notified(&player, &TMediaPlayer::Notify);
     player.PlayButton()->click();
-    player.Advance(5.0);
+    m_clock.Advance(5.0);
     QVERIFY(player.Position() >= kPieceTicks);
     QVERIFY(player.Position() < kPieceTicks + kPieceTicks / 4);  // the clock stops at the end
     Deliver();
@@ -219,24 +236,24 @@ class MediaPlayerTest : public QObject {
     // Without a loop, Play starts the piece again from the beginning.
     player.PlayButton()->click();
     QVERIFY(player.IsPlaying());
-    player.Advance(0.25);
+    m_clock.Advance(0.25);
     QVERIFY(player.Position() < kPieceTicks / 2);
   }
 
   void loopRestartsWithButtonsAsTheEndLeftThem() {
-    TMediaPlayer player;
-    player.Open(m_piece);
+    OpenedPlayer opened(m_clock, m_piece);
+    TMediaPlayer& player = opened.player;
     Loop(player);
     QSignalSpy notified(&player, &TMediaPlayer::Notify);
     player.PlayButton()->click();
     for (int round = 1; round <= 2; ++round) {
-      player.Advance(5.0);
+      m_clock.Advance(5.0);
       Deliver();
       QCOMPARE(Outcomes(notified), QList<bool>(round, true));
       QVERIFY(player.IsPlaying());
       QVERIFY(player.PlayButton()->isEnabled());
       QVERIFY(!player.PauseButton()->isEnabled());
-      player.Advance(0.25);
+      m_clock.Advance(0.25);
       QVERIFY2(player.Position() < kPieceTicks / 2, "restarted from the beginning");
     }
 
@@ -246,13 +263,13 @@ class MediaPlayerTest : public QObject {
     QVERIFY(player.IsPlaying());
     QVERIFY(!player.PlayButton()->isEnabled());
     QVERIFY(player.PauseButton()->isEnabled());
-    player.Advance(0.1);
+    m_clock.Advance(0.1);
     QVERIFY(player.Position() > at);
     QVERIFY(player.Position() < kPieceTicks / 2 + kPieceTicks / 4);
     Deliver();
 
     // The loop goes on after that play too, until the game-over stop interrupts it.
-    player.Advance(5.0);
+    m_clock.Advance(5.0);
     Deliver();
     QCOMPARE(Outcomes(notified).count(true), 3);
     QVERIFY(player.IsPlaying());
@@ -263,16 +280,16 @@ class MediaPlayerTest : public QObject {
   }
 
   void stopThenRewindStartsOver() {
-    TMediaPlayer player;
-    player.Open(m_piece);
+    OpenedPlayer opened(m_clock, m_piece);
+    TMediaPlayer& player = opened.player;
     QSignalSpy notified(&player, &TMediaPlayer::Notify);
     player.PlayButton()->click();
-    player.Advance(0.75);
+    m_clock.Advance(0.75);
     player.Stop();
     player.Rewind();
     QVERIFY(!player.IsPlaying());
     player.Play();
-    player.Advance(0.25);
+    m_clock.Advance(0.25);
     QVERIFY(player.Position() < kPieceTicks / 2);
     // Rewind while playing interrupts the play.
     player.Rewind();
@@ -281,13 +298,77 @@ class MediaPlayerTest : public QObject {
     QCOMPARE(Outcomes(notified), (QList<bool>{false, false}));
   }
 
-  // Without the manual clock the event loop drives the music at real-time pace, whether or not
-  // it is heard; the one-second piece ends and notifies.
+  // A piece ends at its length by its tempo, not a moment before, and the silent engine
+  // stands at its end.
+  void pieceEndsAtItsLength_data() {
+    QTest::addColumn<int>("tempo");
+    QTest::addColumn<double>("seconds");
+    QTest::newRow("default tempo") << 500000 << 1.0;
+    QTest::newRow("twice as fast") << 250000 << 0.5;
+    QTest::newRow("half as fast") << 1000000 << 2.0;
+  }
+
+  void pieceEndsAtItsLength() {
+    QFETCH(int, tempo);
+    QFETCH(double, seconds);
+    const QString path = m_dir.filePath(QStringLiteral("tempo%1.mid").arg(tempo));
+    WriteFile(path, PieceAtTempo(tempo));
+    OpenedPlayer opened(m_clock, path);
+    TMediaPlayer& player = opened.player;
+    QSignalSpy notified(&player, &TMediaPlayer::Notify);
+    player.PlayButton()->click();
+    m_clock.Advance(seconds / 2);
+    QVERIFY(qAbs(player.Position() - kPieceTicks / 2) <= 1);
+    m_clock.Advance(seconds / 2 - 0.002);
+    Deliver();
+    QVERIFY(notified.isEmpty());
+    QVERIFY(player.IsPlaying());
+    QVERIFY(player.Position() < kPieceTicks);
+    m_clock.Advance(0.002);
+    Deliver();
+    QCOMPARE(Outcomes(notified), QList<bool>{true});
+    QCOMPARE(player.Position(), kPieceTicks);
+    m_clock.Advance(1.0);
+    QCOMPARE(player.Position(), kPieceTicks);
+  }
+
+  // Opening checks the file; the engine comes after the player's first paint, and only then
+  // does Play work.
+  void playWaitsForTheEngineMadeAfterTheFirstPaint() {
+    TMediaPlayer player(nullptr, m_clock.SilentEngines());
+    player.Open(m_piece);
+    QVERIFY(!player.PlayButton()->isEnabled());
+    QVERIFY(!player.PauseButton()->isEnabled());
+    player.Play();
+    QVERIFY(!player.IsPlaying());
+    player.show();
+    QTRY_VERIFY(player.PlayButton()->isEnabled());
+    QVERIFY(!player.PauseButton()->isEnabled());
+    player.Play();
+    QVERIFY(player.IsPlaying());
+  }
+
+  void engineThatCannotBeMadeIsReported() {
+    TMediaPlayer player(nullptr, [](const TMusic&) -> std::unique_ptr<TMusicEngine> {
+      throw std::runtime_error("La sonbanko rompita.sf2 estas difektita");
+    });
+    player.Open(m_piece);
+    QSignalSpy failed(&player, &TMediaPlayer::LoadFailed);
+    player.show();
+    QTRY_COMPARE(failed.size(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(),
+             QStringLiteral("La sonbanko rompita.sf2 estas difektita"));
+    QVERIFY(!player.PlayButton()->isEnabled());
+    player.Play();
+    QVERIFY(!player.IsPlaying());
+  }
+
+  // On the event loop's own clock (heard when there is a sound output, else silent) the
+  // one-second piece plays to its end and notifies.
   void eventLoopPlaysThePieceToItsEnd() {
-    TMediaPlayer::UseManualClock(false);
     TMediaPlayer player;
     player.Open(m_piece);
-    TMediaPlayer::UseManualClock(true);
+    player.Load();
     QSignalSpy notified(&player, &TMediaPlayer::Notify);
     player.PlayButton()->click();
     QVERIFY(notified.wait(20000));
@@ -297,9 +378,43 @@ class MediaPlayerTest : public QObject {
     QVERIFY(!player.PauseButton()->isEnabled());
   }
 
+  // The music that cannot be made once the game window shows ends the start-up as a broken
+  // music file does: the timer off before the error box, then exit status 1, no letter played.
+  // Last of all: once the application is asked to exit, no event loop runs any more.
+  void musicFailingAfterTheWindowShowsEndsTheStartUp() {
+    const literfal::Vortaro vortaro = literfal::Vortaro::FromWords({"KATO"});
+    QueuedLetters letters;
+    TInformoj informoj;
+    TestingForm2 form(vortaro, letters, informoj, m_piece,
+                      [](const TMusic&) -> std::unique_ptr<TMusicEngine> {
+                        throw std::runtime_error("La sonbanko rompita.sf2 estas difektita");
+                      });
+    QString box;
+    bool timerWasOff = false;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&] {
+      if (auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        box = shown->text();
+        timerWasOff = !form.Timer1->isActive();
+        shown->accept();
+      }
+    });
+    closer.start(10);
+    QEventLoop loop;
+    QTimer::singleShot(20000, &loop, [&loop] { loop.exit(99); });
+    form.show();
+    QCOMPARE(loop.exec(), 1);
+    QCOMPARE(box, QStringLiteral("La sonbanko rompita.sf2 estas difektita"));
+    QVERIFY(timerWasOff);
+    QVERIFY(!form.Timer1->isActive());
+    QCOMPARE(form.ludo.stato.Y, -1);
+    QVERIFY(!form.MediaPlayer1->PlayButton()->isEnabled());
+  }
+
  private:
   QTemporaryDir m_dir;
   QString m_piece;
+  FakeClock m_clock;
 };
 
 QTEST_MAIN(MediaPlayerTest)

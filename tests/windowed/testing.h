@@ -1,0 +1,74 @@
+// Test access to the game window and the music: a clock the test moves by hand, the silent
+// engine on it, and a game window that counts its beeps instead of sounding them.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "ludo.h"
+#include "mediaplayer.h"
+#include "musicengine.h"
+
+// Time stands still until Advance; an alarm that comes due rings within Advance, with the
+// clock at the time Advance reached.
+class FakeClock {
+ public:
+  std::int64_t now = 0;  // microseconds
+
+  void Advance(double seconds) {
+    now += static_cast<std::int64_t>(seconds * 1e6);
+    if (alarm_ && now >= alarmAt_) {
+      auto alarm = std::move(alarm_);
+      alarm_ = nullptr;
+      alarm();
+    }
+  }
+
+  // The clock as an engine takes it; this FakeClock must outlive the engine.
+  std::unique_ptr<TMusicClock> Handle() { return std::make_unique<Hand>(*this); }
+
+  // A player whose engine is the silent one on this clock.
+  TMediaPlayer::EngineMaker SilentEngines() {
+    return [this](const TMusic& music) { return MakeSilentEngine(music.midi, Handle()); };
+  }
+
+ private:
+  class Hand : public TMusicClock {
+   public:
+    explicit Hand(FakeClock& clock) : clock_(clock) {}
+    std::int64_t NowMicroseconds() const override { return clock_.now; }
+    void WakeAt(std::int64_t at, std::function<void()> alarm) override {
+      clock_.alarmAt_ = at;
+      clock_.alarm_ = std::move(alarm);
+    }
+    void Cancel() override { clock_.alarm_ = nullptr; }
+
+   private:
+    FakeClock& clock_;
+  };
+
+  std::int64_t alarmAt_ = 0;
+  std::function<void()> alarm_;
+};
+
+// The game window with its beeps counted and its music from the test.
+class TestingForm2 : public TForm2 {
+ public:
+  // Silent music on the test's clock, loaded at once.
+  TestingForm2(const literfal::Vortaro& vortaro, literfal::Hazardo& hazardo, TInformoj& informoj,
+               const QString& musicFile, FakeClock& clock)
+      : TForm2(vortaro, hazardo, informoj, musicFile, clock.SilentEngines()) {
+    MediaPlayer1->Load();
+  }
+  // Music made by `makeEngine` after the first paint, as in the program.
+  TestingForm2(const literfal::Vortaro& vortaro, literfal::Hazardo& hazardo, TInformoj& informoj,
+               const QString& musicFile, TMediaPlayer::EngineMaker makeEngine)
+      : TForm2(vortaro, hazardo, informoj, musicFile, std::move(makeEngine)) {}
+
+  int beeps = 0;
+
+ protected:
+  void Beep() override { ++beeps; }
+};
