@@ -113,56 +113,75 @@ namespace {
 
 struct Trovo {  // the best word of one pass
   std::int32_t weight = 0;
-  std::string word;
   bool column = false;
-  int row = 0;
+  int row = 0;  // its first cell
   int col = 0;
+  int length = 0;
 };
 
 constexpr int Factor(int row) { return row <= 4 ? 3 : 2; }
+
+using Literoj = std::array<Indekso::Litero, kLargho * kLargho>;
+
+// The letter numbers of the board, read once per pass. An empty cell is 0, like a code
+// that no word holds: either ends a run.
+Literoj LettersOf(const Stato& s, const Indekso& indekso) {
+  Literoj letters{};
+  for (std::size_t i = 0; i < letters.size(); ++i) {
+    const std::uint8_t code = s.KRUCVORTO[i];
+    letters[i] = code == kMalplena ? 0 : indekso.LetterOf(code);
+  }
+  return letters;
+}
+
+// One direction of the pass: every row left to right, or every column top to bottom,
+// lines in order and starts in order. From each start the candidate grows a letter at a
+// time; the first two lead straight to their node, and the reading stops at an empty
+// cell, at the edge, or as soon as no word begins with the letters read. A candidate of
+// three or more letters that is a word replaces the best only when it weighs more.
+void Scan(const Literoj& letters, const Indekso& indekso, bool column, Trovo& best) {
+  for (int line = 0; line < kLargho; ++line) {
+    const int origin = column ? line : line * kLargho;
+    const int step = column ? kLargho : 1;
+    std::array<std::int32_t, kLargho> factors{};
+    for (int at = 0; at < kLargho; ++at) factors[at] = Factor(column ? at : line);
+    for (int start = 0; start <= kLargho - 3; ++start) {
+      const int first = origin + start * step;
+      Indekso::Nodo node = indekso.Start(letters[first], letters[first + step]);
+      std::int32_t weight = factors[start] * factors[start + 1];
+      for (int at = start + 2; at < kLargho && node != Indekso::kNeniu; ++at) {
+        const Indekso::Litero letter = letters[origin + at * step];
+        if (letter == 0) break;
+        node = indekso.Next(node, letter);
+        if (node == Indekso::kNeniu) break;
+        weight *= factors[at];
+        if (indekso.IsWord(node) && weight > best.weight) {
+          best = Trovo{weight, column, column ? start : line, column ? line : start, at - start + 1};
+        }
+      }
+    }
+  }
+}
 
 }  // namespace
 
 void Ludo::CIUJVORTOJ() {
   Stato& s = stato;
+  const Indekso& indekso = vortaro_.Indeksa();
   for (;;) {
     Trovo best;
-    auto consider = [&](const std::string& candidate, std::int32_t weight, bool column, int row,
-                        int col) {
-      if (candidate.size() >= 3 && vortaro_.EKZISTAS(candidate) && weight > best.weight) {
-        best = Trovo{weight, candidate, column, row, col};
-      }
-    };
-    for (int r = 0; r < kLargho; ++r) {
-      for (int start = 0; start <= kLargho - 3; ++start) {
-        std::string candidate;
-        std::int32_t weight = 1;
-        for (int c = start; c < kLargho && !s.IsEmpty(r, c); ++c) {
-          weight *= Factor(r);
-          candidate += static_cast<char>(s.Cell(r, c));
-          consider(candidate, weight, false, r, start);
-        }
-      }
-    }
-    for (int c = 0; c < kLargho; ++c) {
-      for (int start = 0; start <= kLargho - 3; ++start) {
-        std::string candidate;
-        std::int32_t weight = 1;
-        for (int r = start; r < kLargho && !s.IsEmpty(r, c); ++r) {
-          candidate += static_cast<char>(s.Cell(r, c));
-          weight *= Factor(r);
-          consider(candidate, weight, true, start, c);
-        }
-      }
-    }
+    const Literoj letters = LettersOf(s, indekso);
+    Scan(letters, indekso, false, best);
+    Scan(letters, indekso, true, best);
     if (best.weight <= 1) return;
 
-    for (std::size_t i = 0; i < best.word.size(); ++i) {
-      const int offset = static_cast<int>(i);
-      s.Cell(best.row + (best.column ? offset : 0), best.col + (best.column ? 0 : offset)) =
-          kMalplena;
+    std::string word;
+    for (int i = 0; i < best.length; ++i) {
+      std::uint8_t& cell = s.Cell(best.row + (best.column ? i : 0), best.col + (best.column ? 0 : i));
+      word += static_cast<char>(cell);
+      cell = kMalplena;
     }
-    vidilo_.WordFound(best.word, best.weight);
+    vidilo_.WordFound(word, best.weight);
     s.REZULTO += best.weight;
     vidilo_.ScoreChanged(s.REZULTO);
     s.NIVELO = s.REZULTO / 500 + 1;

@@ -1,0 +1,75 @@
+// The word list as a prefix tree, built once when the list is loaded: a lookup reads a
+// word letter by letter, and the word search stops reading a run of letters as soon as
+// no word of the list begins with the letters read so far.
+//
+// Layout: the nodes in breadth-first order, each a first-child number and a bit mask of
+// the letters that continue it, so the children of a node stand side by side and the
+// child for a letter is the first child plus the number of lower letters in the mask.
+// Letters are numbered 1..K in byte order over the bytes the list uses (number 0: a byte
+// no word holds). A table of every pair of letters leads straight to the nodes of the
+// second level, where every board candidate of three or more letters begins.
+// For the shipped list (28 letters, 31,040 nodes) that is 8 bytes a node, 252 KB in all.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace literfal {
+
+class Indekso {
+ public:
+  using Nodo = std::uint32_t;   // node number; 0 is the empty prefix
+  using Litero = std::uint16_t; // letter number; 0 is no letter of the list
+  static constexpr Nodo kNeniu = 0;  // "no such prefix" where a node is answered
+
+  // From the table of 17702 records of 8 bytes. Every record whose word a binary search
+  // over the table finds goes in: all of them when the table is sorted, as it should be.
+  explicit Indekso(const std::uint8_t* table);
+
+  Litero LetterOf(std::uint8_t code) const { return letters_[code]; }
+  // The node of a two-letter prefix, or kNeniu.
+  Nodo Start(Litero first, Litero second) const {
+    return pairs_[static_cast<std::size_t>(first) * (letterCount_ + 1) + second];
+  }
+  // The node of `node`'s prefix continued by `letter` (not 0), or kNeniu.
+  Nodo Next(Nodo node, Litero letter) const {
+    const std::uint32_t* mask = &masks_[static_cast<std::size_t>(node) * maskWords_];
+    const unsigned word = letter / 32u;
+    const std::uint32_t bit = 1u << (letter % 32u);
+    if ((mask[word] & bit) == 0) return kNeniu;
+    Nodo child = (first_[node] & kFirstChild) +
+                 static_cast<Nodo>(__builtin_popcount(mask[word] & (bit - 1)));
+    for (unsigned lower = 0; lower < word; ++lower) {
+      child += static_cast<Nodo>(__builtin_popcount(mask[lower]));
+    }
+    return child;
+  }
+  // True when the prefix of `node` is itself a word of the list.
+  bool IsWord(Nodo node) const { return (first_[node] & kWordEnd) != 0; }
+
+  // True when `key` is a word of the list (a key of eight or more letters never is).
+  bool Holds(std::string_view key) const;
+
+  std::size_t NodeCount() const { return first_.size(); }
+  std::size_t LetterCount() const { return letterCount_; }
+  // Bytes held by the tables, the size of the object itself not counted.
+  std::size_t MemoryBytes() const;
+
+ private:
+  static constexpr std::uint32_t kWordEnd = 0x8000'0000u;
+  static constexpr std::uint32_t kFirstChild = ~kWordEnd;
+
+  void Build(const std::vector<std::string_view>& sortedWords);
+
+  std::vector<std::uint32_t> first_;  // first child, kWordEnd when the prefix is a word
+  std::vector<std::uint32_t> masks_;  // maskWords_ words per node; bit n: letter n follows
+  std::vector<Nodo> pairs_;           // (letterCount_ + 1)^2 nodes of two-letter prefixes
+  std::array<Litero, 256> letters_{};
+  std::size_t letterCount_ = 0;
+  std::size_t maskWords_ = 1;
+};
+
+}  // namespace literfal
