@@ -66,12 +66,6 @@ int CompareWords(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
-std::string_view RecordWord(const std::uint8_t* table, int i) {
-  const std::uint8_t* record = table + static_cast<std::size_t>(i) * kRikordo;
-  const std::size_t length = std::min<std::size_t>(record[0], kRikordo - 1);
-  return {reinterpret_cast<const char*>(record + 1), length};
-}
-
 Vortaro::Vortaro(std::string_view bytes) {
   if (bytes.size() < kVortaroBajtoj) throw std::invalid_argument("word table too short");
   auto table = std::make_shared<Table>();

@@ -28,7 +28,11 @@ int CompareWords(std::string_view a, std::string_view b);
 
 // The word of record i (counted from 0) of a table of records; the length byte is taken
 // as at most 7.
-std::string_view RecordWord(const std::uint8_t* table, int i);
+inline std::string_view RecordWord(const std::uint8_t* table, int i) {
+  const std::uint8_t* record = table + static_cast<std::size_t>(i) * kRikordo;
+  const std::size_t length = record[0] < kRikordo - 1 ? record[0] : kRikordo - 1;
+  return {reinterpret_cast<const char*>(record + 1), length};
+}
 
 class Vortaro {
  public:
