@@ -26,21 +26,6 @@ bool FoundByBinarySearch(const std::vector<std::string_view>& records, std::stri
   return false;
 }
 
-// The words a lookup in the table finds, in word order.
-std::vector<std::string_view> FindableWords(const std::uint8_t* table) {
-  std::vector<std::string_view> records;
-  records.reserve(VORTNOMBRO);
-  for (int i = 0; i < VORTNOMBRO; ++i) records.push_back(RecordWord(table, i));
-  auto before = [](std::string_view a, std::string_view b) { return CompareWords(a, b) < 0; };
-  if (std::is_sorted(records.begin(), records.end(), before)) return records;
-  std::vector<std::string_view> words;
-  for (std::string_view word : records) {
-    if (FoundByBinarySearch(records, word)) words.push_back(word);
-  }
-  std::sort(words.begin(), words.end(), before);
-  return words;
-}
-
 std::size_t CommonPrefix(std::string_view a, std::string_view b) {
   const std::size_t common = std::min(a.size(), b.size());
   std::size_t n = 0;
@@ -50,65 +35,105 @@ std::size_t CommonPrefix(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+// Words in word order, each with the length of the prefix it shares with the one before.
+struct Indekso::Words {
+  std::vector<std::string_view> list;
+  std::vector<std::uint8_t> shared;
+
+  // False when a word comes before the one in front of it.
+  bool Measure() {
+    shared.assign(list.size(), 0);
+    for (std::size_t i = 1; i < list.size(); ++i) {
+      const std::string_view a = list[i - 1], b = list[i];
+      const std::size_t n = CommonPrefix(a, b);
+      if (n < a.size() && (n == b.size() || static_cast<std::uint8_t>(a[n]) > static_cast<std::uint8_t>(b[n]))) {
+        return false;
+      }
+      shared[i] = static_cast<std::uint8_t>(n);
+    }
+    return true;
+  }
+};
+
+// The words a lookup in the table finds, in word order.
+Indekso::Words Indekso::FindableWords(const std::uint8_t* table) {
+  Words words;
+  words.list.reserve(VORTNOMBRO);
+  for (int i = 0; i < VORTNOMBRO; ++i) words.list.push_back(RecordWord(table, i));
+  if (words.Measure()) return words;
+  std::vector<std::string_view> findable;
+  for (std::string_view word : words.list) {
+    if (FoundByBinarySearch(words.list, word)) findable.push_back(word);
+  }
+  std::sort(findable.begin(), findable.end(),
+            [](std::string_view a, std::string_view b) { return CompareWords(a, b) < 0; });
+  words.list = std::move(findable);
+  words.Measure();
+  return words;
+}
+
 Indekso::Indekso(const std::uint8_t* table) { Build(FindableWords(table)); }
 
 // Words in word order give the prefixes of each length in word order too, so a node's
 // children are numbered one after another, lowest letter first.
-void Indekso::Build(const std::vector<std::string_view>& words) {
+void Indekso::Build(const Words& words) {
   constexpr std::size_t kDepths = kRikordo;  // prefixes of 0 to 7 letters
   std::array<bool, 256> used{};
   std::array<std::size_t, kDepths> perDepth{};
   perDepth[0] = 1;
-  std::string_view previous;
-  for (std::string_view word : words) {
-    for (char code : word) used[static_cast<std::uint8_t>(code)] = true;
-    for (std::size_t d = CommonPrefix(previous, word) + 1; d <= word.size(); ++d) ++perDepth[d];
-    previous = word;
+  for (std::size_t i = 0; i < words.list.size(); ++i) {
+    const std::string_view word = words.list[i];
+    for (std::size_t d = words.shared[i] + 1; d <= word.size(); ++d) {
+      used[static_cast<std::uint8_t>(word[d - 1])] = true;
+      ++perDepth[d];
+    }
   }
   for (std::size_t code = 0; code < used.size(); ++code) {
     if (used[code]) letters_[code] = static_cast<Litero>(++letterCount_);
   }
-  maskWords_ = letterCount_ / 32 + 1;
+  stride_ = 1 + (letterCount_ / 32 + 1);
 
   std::array<Nodo, kDepths> nextAtDepth{};
   for (std::size_t d = 1; d < kDepths; ++d) {
     nextAtDepth[d] = nextAtDepth[d - 1] + static_cast<Nodo>(perDepth[d - 1]);
   }
   const std::size_t nodes = nextAtDepth[kDepths - 1] + perDepth[kDepths - 1];
-  first_.assign(nodes, 0);
-  masks_.assign(nodes * maskWords_, 0);
+  nodes_.assign(nodes * stride_, 0);
   pairs_.assign((letterCount_ + 1) * (letterCount_ + 1), kNeniu);
 
   std::array<Nodo, kDepths> path{};  // the nodes of the current word's prefixes
-  previous = {};
-  for (std::string_view word : words) {
-    for (std::size_t d = CommonPrefix(previous, word) + 1; d <= word.size(); ++d) {
+  for (std::size_t i = 0; i < words.list.size(); ++i) {
+    const std::string_view word = words.list[i];
+    for (std::size_t d = words.shared[i] + 1; d <= word.size(); ++d) {
       const Nodo node = nextAtDepth[d]++;
       const Nodo parent = path[d - 1];
       const Litero letter = LetterOf(static_cast<std::uint8_t>(word[d - 1]));
-      masks_[parent * maskWords_ + letter / 32u] |= 1u << (letter % 32u);
-      if ((first_[parent] & kFirstChild) == 0) first_[parent] |= node;
+      std::uint32_t* record = &nodes_[parent * stride_];
+      record[1 + letter / 32u] |= 1u << (letter % 32u);
+      if ((record[0] & kFirstChild) == 0) record[0] |= node;
       if (d == 2) pairs_[LetterOf(static_cast<std::uint8_t>(word[0])) * (letterCount_ + 1) + letter] = node;
       path[d] = node;
     }
-    first_[path[word.size()]] |= kWordEnd;
-    previous = word;
+    nodes_[path[word.size()] * stride_] |= kWordEnd;
   }
 }
 
 bool Indekso::Holds(std::string_view key) const {
+  if (key.empty()) return IsWord(0);  // the root is no kNeniu here
   Nodo node = 0;
-  for (char code : key) {
-    const Litero letter = LetterOf(static_cast<std::uint8_t>(code));
-    if (letter == 0) return false;
-    node = Next(node, letter);
-    if (node == kNeniu) return false;
+  std::size_t read = 0;
+  if (key.size() >= 2) {  // the pair table saves the two busiest nodes
+    node = Start(LetterOf(static_cast<std::uint8_t>(key[0])), LetterOf(static_cast<std::uint8_t>(key[1])));
+    read = 2;
   }
-  return IsWord(node);
+  for (; read < key.size() && node != kNeniu; ++read) {
+    node = Next(node, LetterOf(static_cast<std::uint8_t>(key[read])));
+  }
+  return node != kNeniu && IsWord(node);
 }
 
 std::size_t Indekso::MemoryBytes() const {
-  return first_.size() * sizeof(first_[0]) + masks_.size() * sizeof(masks_[0]) +
+  return nodes_.size() * sizeof(nodes_[0]) +
          pairs_.size() * sizeof(pairs_[0]) + sizeof(letters_);
 }
 

@@ -3,7 +3,7 @@
 // no word of the list begins with the letters read so far.
 //
 // Layout: the nodes in breadth-first order, each a first-child number and a bit mask of
-// the letters that continue it, so the children of a node stand side by side and the
+// the letters that continue it (one word for up to 31 letters), side by side, so the children of a node stand side by side and the
 // child for a letter is the first child plus the number of lower letters in the mask.
 // Letters are numbered 1..K in byte order over the bytes the list uses (number 0: a byte
 // no word holds). A table of every pair of letters leads straight to the nodes of the
@@ -30,46 +30,57 @@ class Indekso {
   explicit Indekso(const std::uint8_t* table);
 
   Litero LetterOf(std::uint8_t code) const { return letters_[code]; }
-  // The node of a two-letter prefix, or kNeniu.
+  // The node of a two-letter prefix, or kNeniu (always when either letter is 0).
   Nodo Start(Litero first, Litero second) const {
     return pairs_[static_cast<std::size_t>(first) * (letterCount_ + 1) + second];
   }
-  // The node of `node`'s prefix continued by `letter` (not 0), or kNeniu.
+  // The node of `node`'s prefix continued by `letter`, or kNeniu (always for letter 0).
   Nodo Next(Nodo node, Litero letter) const {
-    const std::uint32_t* mask = &masks_[static_cast<std::size_t>(node) * maskWords_];
-    const unsigned word = letter / 32u;
+    const std::uint32_t* record = &nodes_[static_cast<std::size_t>(node) * stride_];
+    const unsigned word = 1 + letter / 32u;
     const std::uint32_t bit = 1u << (letter % 32u);
-    if ((mask[word] & bit) == 0) return kNeniu;
-    Nodo child = (first_[node] & kFirstChild) +
-                 static_cast<Nodo>(__builtin_popcount(mask[word] & (bit - 1)));
-    for (unsigned lower = 0; lower < word; ++lower) {
-      child += static_cast<Nodo>(__builtin_popcount(mask[lower]));
-    }
+    if ((record[word] & bit) == 0) return kNeniu;
+    Nodo child = (record[0] & kFirstChild) + CountBits(record[word] & (bit - 1));
+    for (unsigned lower = 1; lower < word; ++lower) child += CountBits(record[lower]);
     return child;
   }
   // True when the prefix of `node` is itself a word of the list.
-  bool IsWord(Nodo node) const { return (first_[node] & kWordEnd) != 0; }
+  bool IsWord(Nodo node) const {
+    return (nodes_[static_cast<std::size_t>(node) * stride_] & kWordEnd) != 0;
+  }
 
   // True when `key` is a word of the list (a key of eight or more letters never is).
   bool Holds(std::string_view key) const;
 
-  std::size_t NodeCount() const { return first_.size(); }
+  std::size_t NodeCount() const { return nodes_.size() / stride_; }
   std::size_t LetterCount() const { return letterCount_; }
   // Bytes held by the tables, the size of the object itself not counted.
   std::size_t MemoryBytes() const;
 
  private:
+  // Set bits, in a few instructions on any x86-64 (the builtin calls a library routine
+  // unless the processor is known to count them itself).
+  static constexpr std::uint32_t CountBits(std::uint32_t x) {
+    x = x - ((x >> 1) & 0x5555'5555u);
+    x = (x & 0x3333'3333u) + ((x >> 2) & 0x3333'3333u);
+    x = (x + (x >> 4)) & 0x0F0F'0F0Fu;
+    return (x * 0x0101'0101u) >> 24;
+  }
+
   static constexpr std::uint32_t kWordEnd = 0x8000'0000u;
   static constexpr std::uint32_t kFirstChild = ~kWordEnd;
 
-  void Build(const std::vector<std::string_view>& sortedWords);
+  struct Words;  // the words to hold, in word order
+  static Words FindableWords(const std::uint8_t* table);
+  void Build(const Words& words);
 
-  std::vector<std::uint32_t> first_;  // first child, kWordEnd when the prefix is a word
-  std::vector<std::uint32_t> masks_;  // maskWords_ words per node; bit n: letter n follows
+  // stride_ words a node: its first child (with kWordEnd when the prefix is a word), then
+  // the mask words; bit n of the masks: letter n follows.
+  std::vector<std::uint32_t> nodes_;
   std::vector<Nodo> pairs_;           // (letterCount_ + 1)^2 nodes of two-letter prefixes
   std::array<Litero, 256> letters_{};
   std::size_t letterCount_ = 0;
-  std::size_t maskWords_ = 1;
+  std::size_t stride_ = 2;
 };
 
 }  // namespace literfal

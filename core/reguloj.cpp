@@ -124,25 +124,29 @@ constexpr int Factor(int row) { return row <= 4 ? 3 : 2; }
 using Literoj = std::array<Indekso::Litero, kLargho * kLargho>;
 
 // The letter numbers of the board, read once per pass. An empty cell is 0, like a code
-// that no word holds: either ends a run.
+// that no word holds: either ends a run. (Masked rather than branched on: empty and
+// taken cells mix at random.)
 Literoj LettersOf(const Stato& s, const Indekso& indekso) {
-  Literoj letters{};
+  Literoj letters;
   for (std::size_t i = 0; i < letters.size(); ++i) {
     const std::uint8_t code = s.KRUCVORTO[i];
-    letters[i] = code == kMalplena ? 0 : indekso.LetterOf(code);
+    const auto taken = static_cast<Indekso::Litero>(-static_cast<int>(code != kMalplena));
+    letters[i] = indekso.LetterOf(code) & taken;
   }
   return letters;
 }
 
 // One direction of the pass: every row left to right, or every column top to bottom,
 // lines in order and starts in order. From each start the candidate grows a letter at a
-// time; the first two lead straight to their node, and the reading stops at an empty
-// cell, at the edge, or as soon as no word begins with the letters read. A candidate of
-// three or more letters that is a word replaces the best only when it weighs more.
-void Scan(const Literoj& letters, const Indekso& indekso, bool column, Trovo& best) {
+// time; the first two lead straight to their node, and the reading stops at the edge or
+// as soon as no word begins with the letters read, which an empty cell (letter 0) always
+// does. A candidate of three or more letters that is a word replaces the best only when
+// it weighs more.
+template <bool column>
+void Scan(const Literoj& letters, const Indekso& indekso, Trovo& best) {
+  constexpr int step = column ? kLargho : 1;
   for (int line = 0; line < kLargho; ++line) {
     const int origin = column ? line : line * kLargho;
-    const int step = column ? kLargho : 1;
     std::array<std::int32_t, kLargho> factors{};
     for (int at = 0; at < kLargho; ++at) factors[at] = Factor(column ? at : line);
     for (int start = 0; start <= kLargho - 3; ++start) {
@@ -150,12 +154,9 @@ void Scan(const Literoj& letters, const Indekso& indekso, bool column, Trovo& be
       Indekso::Nodo node = indekso.Start(letters[first], letters[first + step]);
       std::int32_t weight = factors[start] * factors[start + 1];
       for (int at = start + 2; at < kLargho && node != Indekso::kNeniu; ++at) {
-        const Indekso::Litero letter = letters[origin + at * step];
-        if (letter == 0) break;
-        node = indekso.Next(node, letter);
-        if (node == Indekso::kNeniu) break;
+        node = indekso.Next(node, letters[origin + at * step]);
         weight *= factors[at];
-        if (indekso.IsWord(node) && weight > best.weight) {
+        if (node != Indekso::kNeniu && indekso.IsWord(node) && weight > best.weight) {
           best = Trovo{weight, column, column ? start : line, column ? line : start, at - start + 1};
         }
       }
@@ -171,8 +172,8 @@ void Ludo::CIUJVORTOJ() {
   for (;;) {
     Trovo best;
     const Literoj letters = LettersOf(s, indekso);
-    Scan(letters, indekso, false, best);
-    Scan(letters, indekso, true, best);
+    Scan<false>(letters, indekso, best);  // rows
+    Scan<true>(letters, indekso, best);   // columns
     if (best.weight <= 1) return;
 
     std::string word;
