@@ -172,5 +172,29 @@ TEST(SearchDifferential, SmallAndUnsortedTables) {
   }
 }
 
+// A list over every byte value (more letters than one mask word holds, the space and the
+// zero byte among them): lookups agree, and an empty cell still ends a run on the board
+// although "A B" is a word of the list.
+TEST(SearchDifferential, TablesOverEveryByte) {
+  std::vector<std::string> words{"A B", "KAT", "AB", std::string("\0\0\0", 3)};
+  for (int code = 0; code < 256; ++code) {
+    words.push_back({static_cast<char>(code), static_cast<char>(255 - code), 'E'});
+    words.push_back({'E', static_cast<char>(code), static_cast<char>(code), 'O'});
+  }
+  const Vortaro vortaro = Vortaro::FromWords(words);
+  EXPECT_GT(vortaro.Indeksa().LetterCount(), 64u);
+  for (const std::string& word : words) {
+    for (const std::string& key : {word, word.substr(0, 2), word + '\xff', word + ' '}) {
+      ASSERT_EQ(vortaro.EKZISTAS(key), reference::EKZISTAS(vortaro, key)) << key;
+    }
+    EXPECT_TRUE(vortaro.EKZISTAS(word)) << word;
+  }
+  reference::Board board = Stato::Empty();
+  const std::string row("A BKAT\xff\0E", kLargho);
+  std::copy(row.begin(), row.end(), board.begin() + 8 * kLargho);
+  std::mt19937 generator(256);
+  EXPECT_EQ(Compare(vortaro, board, generator), 2);  // KAT and "\xff\0E", but no "A B"
+}
+
 }  // namespace
 }  // namespace literfal
