@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <array>
-#include <ctime>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -198,13 +198,14 @@ void SideBySide(benchmark::State& state, const std::vector<Board>& boards, int r
     ours += t1 - t0;
     theirs += t2 - t1;
   }
-  const double calls = static_cast<double>(state.iterations()) * repeats * static_cast<double>(boards.size());
+  const double calls =
+      static_cast<double>(state.iterations()) * repeats * static_cast<double>(boards.size());
   state.counters["index_us"] = ours / calls / 1e3;
   state.counters["reference_us"] = theirs / calls / 1e3;
   state.counters["speedup"] = theirs / ours;
-  state.counters["words"] = static_cast<double>(SearchAll(boards, 1, ludo.stato, vidilo, [&] {
-                              ludo.CIUJVORTOJ();
-                            })) / static_cast<double>(boards.size());
+  state.counters["words"] =
+      static_cast<double>(SearchAll(boards, 1, ludo.stato, vidilo, [&] { ludo.CIUJVORTOJ(); })) /
+      static_cast<double>(boards.size());
   Goals()[goalName] = Goal{theirs / ours, goal, false, "x"};
 }
 
@@ -226,7 +227,8 @@ void BM_CIUJVORTOJ_GameLike1000(benchmark::State& state) {
   FixedHazardo hazardo;
   Ludo ludo(ShippedList(), vidilo, hazardo, kKonzolaKolumno);
   int words = 0;
-  for (auto _ : state) words = SearchAll(GameLikeBoards(), 1, ludo.stato, vidilo, [&] { ludo.CIUJVORTOJ(); });
+  for (auto _ : state)
+    words = SearchAll(GameLikeBoards(), 1, ludo.stato, vidilo, [&] { ludo.CIUJVORTOJ(); });
   state.counters["words"] = words / 1000.0;
 }
 BENCHMARK(BM_CIUJVORTOJ_GameLike1000)->Unit(benchmark::kMicrosecond);

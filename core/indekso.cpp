@@ -46,7 +46,8 @@ struct Indekso::Words {
     for (std::size_t i = 1; i < list.size(); ++i) {
       const std::string_view a = list[i - 1], b = list[i];
       const std::size_t n = CommonPrefix(a, b);
-      if (n < a.size() && (n == b.size() || static_cast<std::uint8_t>(a[n]) > static_cast<std::uint8_t>(b[n]))) {
+      if (n < a.size() &&
+          (n == b.size() || static_cast<std::uint8_t>(a[n]) > static_cast<std::uint8_t>(b[n]))) {
         return false;
       }
       shared[i] = static_cast<std::uint8_t>(n);
@@ -111,7 +112,9 @@ void Indekso::Build(const Words& words) {
       std::uint32_t* record = &nodes_[parent * stride_];
       record[1 + letter / 32u] |= 1u << (letter % 32u);
       if ((record[0] & kFirstChild) == 0) record[0] |= node;
-      if (d == 2) pairs_[LetterOf(static_cast<std::uint8_t>(word[0])) * (letterCount_ + 1) + letter] = node;
+      if (d == 2) {
+        pairs_[LetterOf(static_cast<std::uint8_t>(word[0])) * (letterCount_ + 1) + letter] = node;
+      }
       path[d] = node;
     }
     nodes_[path[word.size()] * stride_] |= kWordEnd;
@@ -123,7 +126,8 @@ bool Indekso::Holds(std::string_view key) const {
   Nodo node = 0;
   std::size_t read = 0;
   if (key.size() >= 2) {  // the pair table saves the two busiest nodes
-    node = Start(LetterOf(static_cast<std::uint8_t>(key[0])), LetterOf(static_cast<std::uint8_t>(key[1])));
+    node = Start(LetterOf(static_cast<std::uint8_t>(key[0])),
+                 LetterOf(static_cast<std::uint8_t>(key[1])));
     read = 2;
   }
   for (; read < key.size() && node != kNeniu; ++read) {
@@ -133,8 +137,7 @@ bool Indekso::Holds(std::string_view key) const {
 }
 
 std::size_t Indekso::MemoryBytes() const {
-  return nodes_.size() * sizeof(nodes_[0]) +
-         pairs_.size() * sizeof(pairs_[0]) + sizeof(letters_);
+  return nodes_.size() * sizeof(nodes_[0]) + pairs_.size() * sizeof(pairs_[0]) + sizeof(letters_);
 }
 
 }  // namespace literfal

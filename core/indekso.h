@@ -3,8 +3,9 @@
 // no word of the list begins with the letters read so far.
 //
 // Layout: the nodes in breadth-first order, each a first-child number and a bit mask of
-// the letters that continue it (one word for up to 31 letters), side by side, so the children of a node stand side by side and the
-// child for a letter is the first child plus the number of lower letters in the mask.
+// the letters that continue it (one 32-bit word for up to 31 letters). The children of a
+// node stand side by side, so the child for a letter is the first child plus the number
+// of lower letters in the mask.
 // Letters are numbered 1..K in byte order over the bytes the list uses (number 0: a byte
 // no word holds). A table of every pair of letters leads straight to the nodes of the
 // second level, where every board candidate of three or more letters begins.
@@ -21,8 +22,8 @@ namespace literfal {
 
 class Indekso {
  public:
-  using Nodo = std::uint32_t;   // node number; 0 is the empty prefix
-  using Litero = std::uint16_t; // letter number; 0 is no letter of the list
+  using Nodo = std::uint32_t;        // node number; 0 is the empty prefix
+  using Litero = std::uint16_t;      // letter number; 0 is no letter of the list
   static constexpr Nodo kNeniu = 0;  // "no such prefix" where a node is answered
 
   // From the table of 17702 records of 8 bytes. Every record whose word a binary search
@@ -77,7 +78,7 @@ class Indekso {
   // stride_ words a node: its first child (with kWordEnd when the prefix is a word), then
   // the mask words; bit n of the masks: letter n follows.
   std::vector<std::uint32_t> nodes_;
-  std::vector<Nodo> pairs_;           // (letterCount_ + 1)^2 nodes of two-letter prefixes
+  std::vector<Nodo> pairs_;  // (letterCount_ + 1)^2 nodes of two-letter prefixes
   std::array<Litero, 256> letters_{};
   std::size_t letterCount_ = 0;
   std::size_t stride_ = 2;

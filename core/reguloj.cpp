@@ -157,7 +157,8 @@ void Scan(const Literoj& letters, const Indekso& indekso, Trovo& best) {
         node = indekso.Next(node, letters[origin + at * step]);
         weight *= factors[at];
         if (node != Indekso::kNeniu && indekso.IsWord(node) && weight > best.weight) {
-          best = Trovo{weight, column, column ? start : line, column ? line : start, at - start + 1};
+          best =
+              Trovo{weight, column, column ? start : line, column ? line : start, at - start + 1};
         }
       }
     }
@@ -178,7 +179,8 @@ void Ludo::CIUJVORTOJ() {
 
     std::string word;
     for (int i = 0; i < best.length; ++i) {
-      std::uint8_t& cell = s.Cell(best.row + (best.column ? i : 0), best.col + (best.column ? 0 : i));
+      std::uint8_t& cell =
+          s.Cell(best.row + (best.column ? i : 0), best.col + (best.column ? 0 : i));
       word += static_cast<char>(cell);
       cell = kMalplena;
     }

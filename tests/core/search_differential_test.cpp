@@ -44,7 +44,9 @@ class Log : public Vidilo {
   int words = 0;
 
  private:
-  void Add(const std::string& what, int value) { events.push_back(what + ' ' + std::to_string(value)); }
+  void Add(const std::string& what, int value) {
+    events.push_back(what + ' ' + std::to_string(value));
+  }
 };
 
 class NoHazardo : public Hazardo {
@@ -124,7 +126,8 @@ TEST(SearchDifferential, LookupOfEveryWordAndItsNeighbours) {
   for (int i = 1; i <= VORTNOMBRO; ++i) {
     const std::string word = vortaro.VORTARO(i);
     std::vector<std::string> keys{word, word + 'A', word + '`', word + "EJ"};
-    for (std::size_t length = 0; length < word.size(); ++length) keys.push_back(word.substr(0, length));
+    for (std::size_t length = 0; length < word.size(); ++length)
+      keys.push_back(word.substr(0, length));
     for (const std::string& key : keys) {
       const bool expected = reference::EKZISTAS(vortaro, key);
       ASSERT_EQ(vortaro.EKZISTAS(key), expected) << key;
@@ -151,7 +154,8 @@ TEST(SearchDifferential, SmallAndUnsortedTables) {
   const std::size_t firstWord = VORTNOMBRO - words.size();  // after the empty records
   for (std::size_t i = VORTNOMBRO - 1; i > firstWord; --i) {
     const std::size_t j = firstWord + generator() % (i + 1 - firstWord);
-    std::swap_ranges(&shuffled[i * kRikordo], &shuffled[(i + 1) * kRikordo], &shuffled[j * kRikordo]);
+    std::swap_ranges(&shuffled[i * kRikordo], &shuffled[(i + 1) * kRikordo],
+                     &shuffled[j * kRikordo]);
   }
   const Vortaro unsorted(shuffled);
   for (const Vortaro* vortaro : {&sorted, &unsorted}) {
