@@ -121,19 +121,33 @@ struct Trovo {  // the best word of one pass
 
 constexpr int Factor(int row) { return row <= 4 ? 3 : 2; }
 
-using Literoj = std::array<Indekso::Litero, kLargho * kLargho>;
+// The board as one pass reads it: the letter number of each cell (an empty cell is 0,
+// like a code that no word holds: either ends a run), and the rows and columns that hold
+// three letters of the list in a row somewhere, the only ones that can hold a word.
+struct Tabulo {
+  std::array<Indekso::Litero, kLargho * kLargho> letters;
+  unsigned rows = 0;     // bit r: row r has three letters in a row
+  unsigned columns = 0;  // bit c: column c has
+};
 
-// The letter numbers of the board, read once per pass. An empty cell is 0, like a code
-// that no word holds: either ends a run. (Masked rather than branched on: empty and
-// taken cells mix at random.)
-Literoj LettersOf(const Stato& s, const Indekso& indekso) {
-  Literoj letters;
-  for (std::size_t i = 0; i < letters.size(); ++i) {
-    const std::uint8_t code = s.KRUCVORTO[i];
-    const auto taken = static_cast<Indekso::Litero>(-static_cast<int>(code != kMalplena));
-    letters[i] = indekso.LetterOf(code) & taken;
+Tabulo Read(const Stato& s, const Indekso& indekso) {
+  Tabulo tabulo;
+  std::array<unsigned, kLargho> known{};  // bit c of row r: cell (r, c) holds a letter of the list
+  for (int r = 0; r < kLargho; ++r) {
+    for (int c = 0; c < kLargho; ++c) {
+      const std::uint8_t code = s.Cell(r, c);
+      // Masked rather than branched on: empty and taken cells mix at random.
+      const auto taken = static_cast<Indekso::Litero>(-static_cast<int>(code != kMalplena));
+      const Indekso::Litero letter = indekso.LetterOf(code) & taken;
+      tabulo.letters[r * kLargho + c] = letter;
+      known[r] |= static_cast<unsigned>(letter != 0) << c;
+    }
   }
-  return letters;
+  for (int r = 0; r < kLargho; ++r) {
+    tabulo.rows |= static_cast<unsigned>((known[r] & (known[r] >> 1) & (known[r] >> 2)) != 0) << r;
+  }
+  for (int r = 0; r + 2 < kLargho; ++r) tabulo.columns |= known[r] & known[r + 1] & known[r + 2];
+  return tabulo;
 }
 
 // One direction of the pass: every row left to right, or every column top to bottom,
@@ -143,9 +157,12 @@ Literoj LettersOf(const Stato& s, const Indekso& indekso) {
 // does. A candidate of three or more letters that is a word replaces the best only when
 // it weighs more.
 template <bool column>
-void Scan(const Literoj& letters, const Indekso& indekso, Trovo& best) {
+void Scan(const Tabulo& tabulo, const Indekso& indekso, Trovo& best) {
   constexpr int step = column ? kLargho : 1;
+  const auto& letters = tabulo.letters;
+  const unsigned lines = column ? tabulo.columns : tabulo.rows;
   for (int line = 0; line < kLargho; ++line) {
+    if ((lines >> line & 1u) == 0) continue;
     const int origin = column ? line : line * kLargho;
     std::array<std::int32_t, kLargho> factors{};
     for (int at = 0; at < kLargho; ++at) factors[at] = Factor(column ? at : line);
@@ -172,9 +189,9 @@ void Ludo::CIUJVORTOJ() {
   const Indekso& indekso = vortaro_.Indeksa();
   for (;;) {
     Trovo best;
-    const Literoj letters = LettersOf(s, indekso);
-    Scan<false>(letters, indekso, best);  // rows
-    Scan<true>(letters, indekso, best);   // columns
+    const Tabulo tabulo = Read(s, indekso);
+    Scan<false>(tabulo, indekso, best);  // rows
+    Scan<true>(tabulo, indekso, best);   // columns
     if (best.weight <= 1) return;
 
     std::string word;

@@ -1,5 +1,6 @@
 #include "reference_search.h"
 
+#include <iterator>
 #include <string>
 
 namespace literfal::reference {
@@ -35,6 +36,26 @@ void Fall(Stato& s) {
 std::uint8_t BagLetter(std::mt19937& generator) {
   return static_cast<std::uint8_t>(ELEKTO[generator() % ELEKTO.size()]);
 }
+
+class SeededHazardo : public Hazardo {
+ public:
+  explicit SeededHazardo(std::uint32_t seed) : generator_(seed) {}
+  void Seed() override {}
+  int Pozicio() override { return static_cast<int>(generator_() % ELEKTO.size()); }
+
+ private:
+  std::mt19937 generator_;
+};
+
+class SilentVidilo : public Vidilo {
+ public:
+  void ShowCell(int, int) override {}
+  void WordFound(std::string_view, std::int32_t) override {}
+  void ScoreChanged(std::int32_t) override {}
+  void IntervalChanged(std::int16_t) override {}
+  void RedrawBoard() override {}
+  void GameOver() override {}
+};
 
 }  // namespace
 
@@ -113,13 +134,33 @@ Board FullBoard(std::mt19937& generator) {
   return board;
 }
 
-Board GameLikeBoard(std::mt19937& generator) {
+Board PackedBoard(std::mt19937& generator) {
   Board board = Stato::Empty();
   for (int c = 0; c < kLargho; ++c) {
     const int height = static_cast<int>(generator() % (kLargho + 1));
     for (int r = kLargho - height; r < kLargho; ++r) board[r * kLargho + c] = BagLetter(generator);
   }
   return board;
+}
+
+std::vector<Board> PlayedBoards(const Vortaro& vortaro, std::uint32_t seed, int count) {
+  constexpr Komando kKeys[] = {Komando::Maldekstren, Komando::Maldekstren, Komando::Maldekstren,
+                               Komando::Dekstren,    Komando::Dekstren,    Komando::Dekstren,
+                               Komando::Faligu,      Komando::Hazardo,     Komando::Nenio,
+                               Komando::Nenio};
+  std::mt19937 player(seed);
+  SeededHazardo hazardo(seed + 1);
+  SilentVidilo vidilo;
+  Ludo ludo(vortaro, vidilo, hazardo, kKonzolaKolumno);
+  ludo.NovaLudoKonzola();
+  std::vector<Board> boards;
+  while (boards.size() < static_cast<std::size_t>(count)) {
+    if (ludo.stato.FINO) ludo.NovaLudoKonzola();
+    if (!ludo.stato.FLUGAS) boards.push_back(ludo.stato.KRUCVORTO);  // this tick searches it
+    ludo.ONTIMER();
+    ludo.ONKEYDOWN(kKeys[player() % std::size(kKeys)]);
+  }
+  return boards;
 }
 
 Board BoardWithHoles(std::mt19937& generator) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <random>
 #include <string_view>
+#include <vector>
 
 #include "reguloj.h"
 #include "vortunit.h"
@@ -25,8 +26,12 @@ using Board = std::array<std::uint8_t, kLargho * kLargho>;
 
 // Every cell a letter of the bag.
 Board FullBoard(std::mt19937& generator);
-// As a game leaves it: each column packed at the bottom, of a random height 0..9.
-Board GameLikeBoard(std::mt19937& generator);
+// Each column packed at the bottom, of a random height 0..9: many words and cascades.
+Board PackedBoard(std::mt19937& generator);
+// The boards that the word search gets in games played with `vortaro` by a player who
+// presses keys at random (left, right, drop, trade or none at each tick), one game after
+// another: `count` of them, from the empty board of each new game on.
+std::vector<Board> PlayedBoards(const Vortaro& vortaro, std::uint32_t seed, int count);
 // Letters with empty cells anywhere among them (a third of the cells), and now and then
 // a character that no word holds.
 Board BoardWithHoles(std::mt19937& generator);

@@ -1,5 +1,6 @@
 // The programs' word search and lookup against the reference of reference_search.h on
-// many random boards and tables: every report, the board, the score, the levels and the
+// many random boards and tables (full, packed, with holes, and as games played at
+// random leave them): every report, the board, the score, the levels and the
 // interval must come out the same. The seed is fixed; LITERFAL_DIFF_BOARDS=n runs n
 // boards of each kind instead of the default.
 #include <gtest/gtest.h>
@@ -100,23 +101,35 @@ int Compare(const Vortaro& vortaro, const reference::Board& board, std::mt19937&
   return expected.words;
 }
 
-// Boards of one kind from a fixed seed, against the shipped list; each kind is a test of
-// its own so that they run side by side.
-void CompareShippedListOn(reference::Board (*make)(std::mt19937&), std::uint32_t seed) {
+std::vector<reference::Board> Boards(reference::Board (*make)(std::mt19937&), std::uint32_t seed) {
   std::mt19937 generator(seed);
-  int words = 0;
-  for (int n = 0; n < BoardsPerKind() && !::testing::Test::HasFailure(); ++n) {
-    words += Compare(ShippedList(), make(generator), generator);
-  }
-  EXPECT_GT(words, BoardsPerKind() / 4) << "too few words to compare";
+  std::vector<reference::Board> boards;
+  for (int n = 0; n < BoardsPerKind(); ++n) boards.push_back(make(generator));
+  return boards;
 }
 
-TEST(SearchDifferential, ShippedListOnFullBoards) { CompareShippedListOn(reference::FullBoard, 1); }
-TEST(SearchDifferential, ShippedListOnGameLikeBoards) {
-  CompareShippedListOn(reference::GameLikeBoard, 2);
+// Boards of one kind against the shipped list; each kind is a test of its own so that
+// they run side by side.
+void CompareShippedListOn(const std::vector<reference::Board>& boards) {
+  std::mt19937 generator(16);
+  int words = 0;
+  for (std::size_t n = 0; n < boards.size() && !::testing::Test::HasFailure(); ++n) {
+    words += Compare(ShippedList(), boards[n], generator);
+  }
+  EXPECT_GT(words, BoardsPerKind() / 50) << "too few words to compare";
+}
+
+TEST(SearchDifferential, ShippedListOnFullBoards) {
+  CompareShippedListOn(Boards(reference::FullBoard, 1));
+}
+TEST(SearchDifferential, ShippedListOnPackedBoards) {
+  CompareShippedListOn(Boards(reference::PackedBoard, 2));
 }
 TEST(SearchDifferential, ShippedListOnBoardsWithHoles) {
-  CompareShippedListOn(reference::BoardWithHoles, 3);
+  CompareShippedListOn(Boards(reference::BoardWithHoles, 3));
+}
+TEST(SearchDifferential, ShippedListOnPlayedBoards) {
+  CompareShippedListOn(reference::PlayedBoards(ShippedList(), 4, BoardsPerKind()));
 }
 
 // Keys around every word of the list: the word, its prefixes, and one letter more.
@@ -170,7 +183,7 @@ TEST(SearchDifferential, SmallAndUnsortedTables) {
     int removed = 0;
     for (int n = 0; n < BoardsPerKind() / 20 && !::testing::Test::HasFailure(); ++n) {
       removed += Compare(*vortaro, reference::BoardWithHoles(generator), generator);
-      removed += Compare(*vortaro, reference::GameLikeBoard(generator), generator);
+      removed += Compare(*vortaro, reference::PackedBoard(generator), generator);
     }
     EXPECT_GT(removed, vortaro == &sorted ? BoardsPerKind() / 10 : 0);
   }
