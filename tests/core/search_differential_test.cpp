@@ -1,8 +1,8 @@
 // The programs' word search and lookup against the reference of reference_search.h on
 // many random boards and tables (full, packed, with holes, and as games played at
 // random leave them): every report, the board, the score, the levels and the
-// interval must come out the same. The seed is fixed; LITERFAL_DIFF_BOARDS=n runs n
-// boards of each kind instead of the default.
+// interval must come out the same. The seeds are fixed: 7,000 boards of each kind (half
+// as many full ones), 24,500 in all; LITERFAL_DIFF_BOARDS=n runs n of each kind instead.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,10 +101,11 @@ int Compare(const Vortaro& vortaro, const reference::Board& board, std::mt19937&
   return expected.words;
 }
 
-std::vector<reference::Board> Boards(reference::Board (*make)(std::mt19937&), std::uint32_t seed) {
+std::vector<reference::Board> Boards(reference::Board (*make)(std::mt19937&), std::uint32_t seed,
+                                     int count = BoardsPerKind()) {
   std::mt19937 generator(seed);
   std::vector<reference::Board> boards;
-  for (int n = 0; n < BoardsPerKind(); ++n) boards.push_back(make(generator));
+  for (int n = 0; n < count; ++n) boards.push_back(make(generator));
   return boards;
 }
 
@@ -119,8 +120,10 @@ void CompareShippedListOn(const std::vector<reference::Board>& boards) {
   EXPECT_GT(words, BoardsPerKind() / 50) << "too few words to compare";
 }
 
+// Half as many full boards: the reference needs the longest there, and the others cover
+// more kinds of run.
 TEST(SearchDifferential, ShippedListOnFullBoards) {
-  CompareShippedListOn(Boards(reference::FullBoard, 1));
+  CompareShippedListOn(Boards(reference::FullBoard, 1, BoardsPerKind() / 2));
 }
 TEST(SearchDifferential, ShippedListOnPackedBoards) {
   CompareShippedListOn(Boards(reference::PackedBoard, 2));
