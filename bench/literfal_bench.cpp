@@ -186,6 +186,19 @@ int SearchAll(const std::vector<Board>& boards, int repeats, Stato& stato, Silen
   return vidilo.words;
 }
 
+// The programs' search alone over the 1,000 game-like boards.
+void BM_CIUJVORTOJ_GameLike1000(benchmark::State& state) {
+  SilentVidilo vidilo;
+  FixedHazardo hazardo;
+  Ludo ludo(ShippedList(), vidilo, hazardo, kKonzolaKolumno);
+  int words = 0;
+  for (auto _ : state) {
+    words = SearchAll(GameLikeBoards(), 1, ludo.stato, vidilo, [&] { ludo.CIUJVORTOJ(); });
+  }
+  state.counters["words_per_board"] = words / 1000.0;
+}
+BENCHMARK(BM_CIUJVORTOJ_GameLike1000)->Unit(benchmark::kMicrosecond);
+
 // The programs' search and the reference on the same boards, side by side in one run:
 // microseconds per call of each and the speed-up (the reference's time over ours).
 // Single boards are searched `repeats` times between two clock readings.
@@ -213,7 +226,7 @@ void SideBySide(benchmark::State& state, const std::vector<Board>& boards, int r
   state.counters["index_us"] = ours / calls / 1e3;
   state.counters["reference_us"] = theirs / calls / 1e3;
   state.counters["speedup"] = theirs / ours;
-  state.counters["words"] =
+  state.counters["words_per_board"] =
       static_cast<double>(SearchAll(boards, 1, ludo.stato, vidilo, [&] { ludo.CIUJVORTOJ(); })) /
       static_cast<double>(boards.size());
   Goals()[goalName] = Goal{theirs / ours, goal, false, "x"};
@@ -234,17 +247,6 @@ void BM_Search_vs_Reference_GameLike1000(benchmark::State& state) {
 void BM_Search_vs_Reference_Packed1000(benchmark::State& state) {
   SideBySide(state, PackedBoards(), 1, "speed-up, 1,000 packed boards");
 }
-// The programs' search alone over the 1,000 game-like boards.
-void BM_CIUJVORTOJ_GameLike1000(benchmark::State& state) {
-  SilentVidilo vidilo;
-  FixedHazardo hazardo;
-  Ludo ludo(ShippedList(), vidilo, hazardo, kKonzolaKolumno);
-  int words = 0;
-  for (auto _ : state)
-    words = SearchAll(GameLikeBoards(), 1, ludo.stato, vidilo, [&] { ludo.CIUJVORTOJ(); });
-  state.counters["words"] = words / 1000.0;
-}
-BENCHMARK(BM_CIUJVORTOJ_GameLike1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Search_vs_Reference_FullBoardNoWord);
 BENCHMARK(BM_Search_vs_Reference_OneWord);
 BENCHMARK(BM_Search_vs_Reference_Cascade);
