@@ -1,6 +1,7 @@
 #include "indekso.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "vortunit.h"
 
@@ -10,12 +11,12 @@ namespace {
 
 // The classic lookup over the records: on an unsorted table it misses some words, and
 // the index must miss the same ones.
-bool FoundByBinarySearch(const std::vector<std::string_view>& records, std::string_view key) {
+bool FoundByBinarySearch(const std::uint8_t* table, std::string_view key) {
   int low = 0;
-  int high = static_cast<int>(records.size()) - 1;
+  int high = VORTNOMBRO - 1;
   while (low <= high) {
     const int mid = (low + high) / 2;
-    const int order = CompareWords(records[static_cast<std::size_t>(mid)], key);
+    const int order = CompareWords(RecordWord(table, mid), key);
     if (order == 0) return true;
     if (order < 0) {
       low = mid + 1;
@@ -37,14 +38,18 @@ std::size_t CommonPrefix(std::string_view a, std::string_view b) {
 
 // Words in word order, each with the length of the prefix it shares with the one before.
 struct Indekso::Words {
-  std::vector<std::string_view> list;
+  const std::uint8_t* table;
+  std::vector<std::uint16_t> records;  // record numbers (from 0) in word order
   std::vector<std::uint8_t> shared;
+
+  std::size_t size() const { return records.size(); }
+  std::string_view operator[](std::size_t i) const { return RecordWord(table, records[i]); }
 
   // False when a word comes before the one in front of it.
   bool Measure() {
-    shared.assign(list.size(), 0);
-    for (std::size_t i = 1; i < list.size(); ++i) {
-      const std::string_view a = list[i - 1], b = list[i];
+    shared.assign(size(), 0);
+    for (std::size_t i = 1; i < size(); ++i) {
+      const std::string_view a = (*this)[i - 1], b = (*this)[i];
       const std::size_t n = CommonPrefix(a, b);
       if (n < a.size() &&
           (n == b.size() || static_cast<std::uint8_t>(a[n]) > static_cast<std::uint8_t>(b[n]))) {
@@ -58,17 +63,15 @@ struct Indekso::Words {
 
 // The words a lookup in the table finds, in word order.
 Indekso::Words Indekso::FindableWords(const std::uint8_t* table) {
-  Words words;
-  words.list.reserve(VORTNOMBRO);
-  for (int i = 0; i < VORTNOMBRO; ++i) words.list.push_back(RecordWord(table, i));
+  Words words{table, std::vector<std::uint16_t>(VORTNOMBRO), {}};
+  std::iota(words.records.begin(), words.records.end(), 0);
   if (words.Measure()) return words;
-  std::vector<std::string_view> findable;
-  for (std::string_view word : words.list) {
-    if (FoundByBinarySearch(words.list, word)) findable.push_back(word);
-  }
-  std::sort(findable.begin(), findable.end(),
-            [](std::string_view a, std::string_view b) { return CompareWords(a, b) < 0; });
-  words.list = std::move(findable);
+  std::erase_if(words.records, [table](std::uint16_t record) {
+    return !FoundByBinarySearch(table, RecordWord(table, record));
+  });
+  std::sort(words.records.begin(), words.records.end(), [table](std::uint16_t a, std::uint16_t b) {
+    return CompareWords(RecordWord(table, a), RecordWord(table, b)) < 0;
+  });
   words.Measure();
   return words;
 }
@@ -82,8 +85,8 @@ void Indekso::Build(const Words& words) {
   std::array<bool, 256> used{};
   std::array<std::size_t, kDepths> perDepth{};
   perDepth[0] = 1;
-  for (std::size_t i = 0; i < words.list.size(); ++i) {
-    const std::string_view word = words.list[i];
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string_view word = words[i];
     for (std::size_t d = words.shared[i] + 1; d <= word.size(); ++d) {
       used[static_cast<std::uint8_t>(word[d - 1])] = true;
       ++perDepth[d];
@@ -103,8 +106,8 @@ void Indekso::Build(const Words& words) {
   pairs_.assign((letterCount_ + 1) * (letterCount_ + 1), kNeniu);
 
   std::array<Nodo, kDepths> path{};  // the nodes of the current word's prefixes
-  for (std::size_t i = 0; i < words.list.size(); ++i) {
-    const std::string_view word = words.list[i];
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string_view word = words[i];
     for (std::size_t d = words.shared[i] + 1; d <= word.size(); ++d) {
       const Nodo node = nextAtDepth[d]++;
       const Nodo parent = path[d - 1];
