@@ -9,22 +9,24 @@ namespace literfal {
 
 namespace {
 
-// The classic lookup over the records: on an unsorted table it misses some words, and
-// the index must miss the same ones.
-bool FoundByBinarySearch(const std::uint8_t* table, std::string_view key) {
-  int low = 0;
-  int high = VORTNOMBRO - 1;
-  while (low <= high) {
-    const int mid = (low + high) / 2;
-    const int order = CompareWords(RecordWord(table, mid), key);
-    if (order == 0) return true;
-    if (order < 0) {
-      low = mid + 1;
-    } else {
-      high = mid - 1;
-    }
-  }
-  return false;
+// The records that the classic lookup (a binary search over records low..high) can
+// stop at, in record order. A search reaches a record with the keys strictly between the
+// bounds that the comparisons above it set (`after` and `before`, when there are such),
+// so the record is found by a search for its own word exactly when that word lies
+// between them. On a sorted table that is every record but repeats; on an unsorted one
+// the index must miss what the search misses. The words kept come out in strictly
+// increasing word order: each part's bounds lie within those of the part above it.
+void Reachable(const std::uint8_t* table, int low, int high, const std::string_view* after,
+               const std::string_view* before, std::vector<std::uint16_t>& records) {
+  if (low > high) return;
+  const int mid = (low + high) / 2;
+  const std::string_view word = RecordWord(table, mid);
+  const bool aboveAfter = after == nullptr || CompareWords(*after, word) < 0;
+  const bool belowBefore = before == nullptr || CompareWords(word, *before) < 0;
+  // Smaller keys go on to the left, greater ones to the right: the tighter bound holds.
+  Reachable(table, low, mid - 1, after, belowBefore ? &word : before, records);
+  if (aboveAfter && belowBefore) records.push_back(static_cast<std::uint16_t>(mid));
+  Reachable(table, mid + 1, high, aboveAfter ? &word : after, before, records);
 }
 
 std::size_t CommonPrefix(std::string_view a, std::string_view b) {
@@ -65,13 +67,9 @@ struct Indekso::Words {
 Indekso::Words Indekso::FindableWords(const std::uint8_t* table) {
   Words words{table, std::vector<std::uint16_t>(VORTNOMBRO), {}};
   std::iota(words.records.begin(), words.records.end(), 0);
-  if (words.Measure()) return words;
-  std::erase_if(words.records, [table](std::uint16_t record) {
-    return !FoundByBinarySearch(table, RecordWord(table, record));
-  });
-  std::sort(words.records.begin(), words.records.end(), [table](std::uint16_t a, std::uint16_t b) {
-    return CompareWords(RecordWord(table, a), RecordWord(table, b)) < 0;
-  });
+  if (words.Measure()) return words;  // sorted, as the shipped list is
+  words.records.clear();
+  Reachable(table, 0, VORTNOMBRO - 1, nullptr, nullptr, words.records);
   words.Measure();
   return words;
 }
@@ -124,19 +122,22 @@ void Indekso::Build(const Words& words) {
   }
 }
 
+// Node 0 is both the empty prefix and kNeniu, so a key of fewer than two letters starts
+// from the root and each step checks for kNeniu before the next.
 bool Indekso::Holds(std::string_view key) const {
-  if (key.empty()) return IsWord(0);  // the root is no kNeniu here
   Nodo node = 0;
   std::size_t read = 0;
   if (key.size() >= 2) {  // the pair table saves the two busiest nodes
     node = Start(LetterOf(static_cast<std::uint8_t>(key[0])),
                  LetterOf(static_cast<std::uint8_t>(key[1])));
+    if (node == kNeniu) return false;
     read = 2;
   }
-  for (; read < key.size() && node != kNeniu; ++read) {
+  for (; read < key.size(); ++read) {
     node = Next(node, LetterOf(static_cast<std::uint8_t>(key[read])));
+    if (node == kNeniu) return false;
   }
-  return node != kNeniu && IsWord(node);
+  return IsWord(node);
 }
 
 std::size_t Indekso::MemoryBytes() const {

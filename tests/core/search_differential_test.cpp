@@ -192,14 +192,46 @@ TEST(SearchDifferential, SmallAndUnsortedTables) {
   }
 }
 
+// Whole tables out of order: random records over a few letters (many repeats), and a
+// sorted table with a few records swapped. Every record's word, and that word with a
+// letter more, gets the same answer from both.
+TEST(SearchDifferential, LookupInTablesOutOfOrder) {
+  std::mt19937 generator(17702);
+  std::string random(kVortaroBajtoj, '\0');
+  for (std::size_t at = 0; at < kVortaroBajtoj; at += kRikordo) {
+    random[at] = static_cast<char>(generator() % 5);
+    for (std::size_t i = 1; i < kRikordo; ++i) random[at + i] = "ABC"[generator() % 3];
+  }
+  std::string swapped(ShippedList().Bytes(), ShippedList().Bytes() + kVortaroBajtoj);
+  for (int n = 0; n < 20; ++n) {
+    const std::size_t i = generator() % VORTNOMBRO, j = generator() % VORTNOMBRO;
+    std::swap_ranges(&swapped[i * kRikordo], &swapped[(i + 1) * kRikordo], &swapped[j * kRikordo]);
+  }
+  for (const std::string* bytes : {&random, &swapped}) {
+    const Vortaro vortaro(*bytes);
+    int found = 0, missed = 0;
+    for (int i = 1; i <= VORTNOMBRO; ++i) {
+      const std::string word = vortaro.VORTARO(i);
+      for (const std::string& key : {word, word + 'A'}) {
+        const bool expected = reference::EKZISTAS(vortaro, key);
+        ASSERT_EQ(vortaro.EKZISTAS(key), expected) << key << " of record " << i;
+      }
+      (reference::EKZISTAS(vortaro, word) ? found : missed) += 1;
+    }
+    EXPECT_GT(found, 0);
+    EXPECT_GT(missed, 0);  // the binary search misses some records' words
+  }
+}
+
 // A list over every byte value (more letters than one mask word holds, the space and the
-// zero byte among them): lookups agree, and an empty cell still ends a run on the board
-// although "A B" is a word of the list.
+// zero byte among them, words of one letter): lookups agree, and an empty cell still
+// ends a run on the board although "A B" is a word of the list.
 TEST(SearchDifferential, TablesOverEveryByte) {
   std::vector<std::string> words{"A B", "KAT", "AB", std::string("\0\0\0", 3)};
   for (int code = 0; code < 256; ++code) {
     words.push_back({static_cast<char>(code), static_cast<char>(255 - code), 'E'});
     words.push_back({'E', static_cast<char>(code), static_cast<char>(code), 'O'});
+    if (code % 3 == 0) words.push_back({static_cast<char>(code)});  // one-letter words too
   }
   const Vortaro vortaro = Vortaro::FromWords(words);
   EXPECT_GT(vortaro.Indeksa().LetterCount(), 64u);
