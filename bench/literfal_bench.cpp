@@ -1,13 +1,18 @@
-// Benchmarks: the word search over a full board, the lookup against a hash set of the
-// same words, and loading the two data files. Run through bench/run-all.sh.
+// Benchmarks: the word search over full and game-like boards and the lookup, each beside
+// the reference (the binary search of tests/core/reference_search.h) and a hash set of the
+// same words in the same run; the prefix tree's build time and memory; loading the two
+// data files. Run through bench/run-all.sh. A summary of the goals ends the output.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <array>
-#include <ctime>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <iostream>
+#include <map>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -16,6 +21,7 @@
 
 #include "literoj.h"
 #include "plej.h"
+#include "reference_search.h"
 #include "reguloj.h"
 #include "vortunit.h"
 
@@ -54,14 +60,46 @@ class FixedHazardo : public Hazardo {
   int Pozicio() override { return 0; }
 };
 
-using Board = std::array<std::uint8_t, kLargho * kLargho>;
+using Board = reference::Board;
 
 // A full board of letters drawn from the bag by a fixed generator.
 Board RandomBoard(std::uint32_t seed) {
   std::mt19937 generator(seed);
-  Board board;
-  for (auto& cell : board) cell = static_cast<std::uint8_t>(ELEKTO[generator() % ELEKTO.size()]);
-  return board;
+  return reference::FullBoard(generator);
+}
+
+// CPU time rather than wall time, so that other work on a busy machine does not tilt
+// the comparison.
+double ThreadCpuNs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
+// The figures measured against a goal in this run, printed after the benchmarks.
+struct Goal {
+  double value;
+  double goal;  // 0: a figure shown beside the others, with no goal
+  bool atMost;  // the value must not exceed the goal (else: reach it)
+  const char* unit;
+};
+std::map<std::string, Goal>& Goals() {
+  static std::map<std::string, Goal> goals;
+  return goals;
+}
+
+void PrintGoals() {
+  if (Goals().empty()) return;
+  std::cout << "\nGoals of the word search (figures of the last run of each benchmark):\n";
+  for (const auto& [what, g] : Goals()) {
+    std::printf("  %-52s %10.2f %-3s", what.c_str(), g.value, g.unit);
+    if (g.goal == 0) {
+      std::printf("\n");
+      continue;
+    }
+    const bool met = g.atMost ? g.value <= g.goal : g.value >= g.goal;
+    std::printf(" (goal %s %g) %s\n", g.atMost ? "<=" : ">=", g.goal, met ? "met" : "NOT MET");
+  }
 }
 
 // How many words one CIUJVORTOJ call removes from `board`.
@@ -116,6 +154,105 @@ BENCHMARK(BM_CIUJVORTOJ_FullBoardNoWord);
 BENCHMARK(BM_CIUJVORTOJ_OneWord);
 BENCHMARK(BM_CIUJVORTOJ_Cascade);
 
+// 1,000 boards that the word search gets in games played by a player who presses keys
+// at random, and 1,000 boards of columns packed to random heights (more words, more
+// cascades than any game).
+const std::vector<Board>& GameLikeBoards() {
+  static const std::vector<Board> boards = reference::PlayedBoards(ShippedList(), 1000, 1000);
+  return boards;
+}
+const std::vector<Board>& PackedBoards() {
+  static const std::vector<Board> boards = [] {
+    std::mt19937 generator(1000);
+    std::vector<Board> made;
+    for (int n = 0; n < 1000; ++n) made.push_back(reference::PackedBoard(generator));
+    return made;
+  }();
+  return boards;
+}
+
+// One CIUJVORTOJ call on each board, from a fresh game state; the words removed.
+template <typename Search>
+int SearchAll(const std::vector<Board>& boards, int repeats, Stato& stato, SilentVidilo& vidilo,
+              Search search) {
+  vidilo.words = 0;
+  for (int n = 0; n < repeats; ++n) {
+    for (const Board& board : boards) {
+      stato = Stato{};
+      stato.KRUCVORTO = board;
+      search();
+    }
+  }
+  return vidilo.words;
+}
+
+// The programs' search alone over the 1,000 game-like boards.
+void BM_CIUJVORTOJ_GameLike1000(benchmark::State& state) {
+  SilentVidilo vidilo;
+  FixedHazardo hazardo;
+  Ludo ludo(ShippedList(), vidilo, hazardo, kKonzolaKolumno);
+  int words = 0;
+  for (auto _ : state) {
+    words = SearchAll(GameLikeBoards(), 1, ludo.stato, vidilo, [&] { ludo.CIUJVORTOJ(); });
+  }
+  state.counters["words_per_board"] = words / 1000.0;
+}
+BENCHMARK(BM_CIUJVORTOJ_GameLike1000)->Unit(benchmark::kMicrosecond);
+
+// The programs' search and the reference on the same boards, side by side in one run:
+// microseconds per call of each and the speed-up (the reference's time over ours).
+// Single boards are searched `repeats` times between two clock readings.
+void SideBySide(benchmark::State& state, const std::vector<Board>& boards, int repeats,
+                const char* goalName, double goal = 0) {
+  SilentVidilo vidilo;
+  FixedHazardo hazardo;
+  Ludo ludo(ShippedList(), vidilo, hazardo, kKonzolaKolumno);
+  Stato reference;
+  double ours = 0, theirs = 0;
+  for (auto _ : state) {
+    const double t0 = ThreadCpuNs();
+    const int ourWords = SearchAll(boards, repeats, ludo.stato, vidilo, [&] { ludo.CIUJVORTOJ(); });
+    const double t1 = ThreadCpuNs();
+    const int theirWords = SearchAll(boards, repeats, reference, vidilo, [&] {
+      reference::CIUJVORTOJ(reference, ShippedList(), vidilo);
+    });
+    const double t2 = ThreadCpuNs();
+    if (ourWords != theirWords) state.SkipWithError("the searches removed different words");
+    ours += t1 - t0;
+    theirs += t2 - t1;
+  }
+  const double calls =
+      static_cast<double>(state.iterations()) * repeats * static_cast<double>(boards.size());
+  state.counters["index_us"] = ours / calls / 1e3;
+  state.counters["reference_us"] = theirs / calls / 1e3;
+  state.counters["speedup"] = theirs / ours;
+  state.counters["words_per_board"] =
+      static_cast<double>(SearchAll(boards, 1, ludo.stato, vidilo, [&] { ludo.CIUJVORTOJ(); })) /
+      static_cast<double>(boards.size());
+  Goals()[goalName] = Goal{theirs / ours, goal, false, "x"};
+}
+
+void BM_Search_vs_Reference_FullBoardNoWord(benchmark::State& state) {
+  SideBySide(state, {TheBoards().noWord}, 64, "speed-up, full board without a word", 20);
+}
+void BM_Search_vs_Reference_OneWord(benchmark::State& state) {
+  SideBySide(state, {TheBoards().oneWord}, 64, "speed-up, full board with one word");
+}
+void BM_Search_vs_Reference_Cascade(benchmark::State& state) {
+  SideBySide(state, {TheBoards().cascade}, 16, "speed-up, full board with a cascade");
+}
+void BM_Search_vs_Reference_GameLike1000(benchmark::State& state) {
+  SideBySide(state, GameLikeBoards(), 1, "speed-up, 1,000 game-like boards", 10);
+}
+void BM_Search_vs_Reference_Packed1000(benchmark::State& state) {
+  SideBySide(state, PackedBoards(), 1, "speed-up, 1,000 packed boards");
+}
+BENCHMARK(BM_Search_vs_Reference_FullBoardNoWord);
+BENCHMARK(BM_Search_vs_Reference_OneWord);
+BENCHMARK(BM_Search_vs_Reference_Cascade);
+BENCHMARK(BM_Search_vs_Reference_GameLike1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Search_vs_Reference_Packed1000)->Unit(benchmark::kMillisecond);
+
 // Every word of the list, and as many keys that are not: each word with one more letter
 // or with its last letter changed, kept only when the list does not hold it.
 struct Keys {
@@ -164,21 +301,16 @@ BENCHMARK(BM_EKZISTAS_Misses);
 BENCHMARK(BM_UnorderedSet_Hits);
 BENCHMARK(BM_UnorderedSet_Misses);
 
-// CPU time rather than wall time, so that other work on a busy machine does not tilt
-// the comparison.
-double ThreadCpuNs() {
-  timespec now{};
-  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
-}
+bool ReferenceEkzistas(const std::string& key) { return reference::EKZISTAS(ShippedList(), key); }
 
-// Both lookups over the same keys (every hit and every miss) in one run, side by side:
-// nanoseconds per lookup of each and their ratio (above 1: the binary search is slower).
+// The three lookups over the same keys (every hit and every miss) in one run, side by
+// side: nanoseconds per lookup of each, and the ratio of EKZISTAS to the hash set (above
+// 1: EKZISTAS is slower).
 void BM_EKZISTAS_vs_UnorderedSet(benchmark::State& state) {
   std::vector<std::string> keys = TheKeys().hits;
   keys.insert(keys.end(), TheKeys().misses.begin(), TheKeys().misses.end());
   HashSet();
-  double ours = 0, theirs = 0;  // nanoseconds of this thread's CPU time
+  double ours = 0, theirs = 0, reference = 0;  // nanoseconds of this thread's CPU time
   std::size_t found = 0;
   for (auto _ : state) {
     const double t0 = ThreadCpuNs();
@@ -186,8 +318,11 @@ void BM_EKZISTAS_vs_UnorderedSet(benchmark::State& state) {
     const double t1 = ThreadCpuNs();
     for (const std::string& key : keys) found += InHashSet(key) ? 1 : 0;
     const double t2 = ThreadCpuNs();
+    for (const std::string& key : keys) found += ReferenceEkzistas(key) ? 1 : 0;
+    const double t3 = ThreadCpuNs();
     ours += t1 - t0;
     theirs += t2 - t1;
+    reference += t3 - t2;
   }
   benchmark::DoNotOptimize(found);
   const double lookups = static_cast<double>(state.iterations()) * static_cast<double>(keys.size());
@@ -195,9 +330,31 @@ void BM_EKZISTAS_vs_UnorderedSet(benchmark::State& state) {
   const double theirsNs = theirs / lookups;
   state.counters["EKZISTAS_ns"] = oursNs;
   state.counters["unordered_set_ns"] = theirsNs;
+  state.counters["reference_ns"] = reference / lookups;
   state.counters["ratio"] = oursNs / theirsNs;
+  Goals()["lookup time, EKZISTAS over unordered_set"] = Goal{oursNs / theirsNs, 1, true, "x"};
 }
 BENCHMARK(BM_EKZISTAS_vs_UnorderedSet);
+
+// Building the prefix tree from the loaded table, as every load does; its memory.
+void BM_Indekso_Build(benchmark::State& state) {
+  std::size_t bytes = 0;
+  const double start = ThreadCpuNs();
+  for (auto _ : state) {
+    const Indekso indekso(ShippedList().Bytes());
+    bytes = indekso.MemoryBytes();
+    benchmark::DoNotOptimize(bytes);
+  }
+  const double buildUs = (ThreadCpuNs() - start) / static_cast<double>(state.iterations()) / 1e3;
+  Goals()["index build time"] = Goal{buildUs, 1000, true, "us"};
+  const Indekso& indekso = ShippedList().Indeksa();
+  state.counters["nodes"] = static_cast<double>(indekso.NodeCount());
+  state.counters["bytes"] = static_cast<double>(bytes);
+  state.counters["of_list"] = static_cast<double>(bytes) / static_cast<double>(kVortaroBajtoj);
+  Goals()["index memory over the list (141,616 bytes)"] =
+      Goal{static_cast<double>(bytes) / static_cast<double>(kVortaroBajtoj), 2, true, "x"};
+}
+BENCHMARK(BM_Indekso_Build)->Unit(benchmark::kMicrosecond);
 
 void BM_INITVORT(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(INITVORT(VortojPath()));
@@ -248,4 +405,11 @@ BENCHMARK(BM_SavePlej)->Unit(benchmark::kMicrosecond);
 }  // namespace
 }  // namespace literfal
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  literfal::PrintGoals();
+  return 0;
+}

@@ -113,56 +113,95 @@ namespace {
 
 struct Trovo {  // the best word of one pass
   std::int32_t weight = 0;
-  std::string word;
   bool column = false;
-  int row = 0;
+  int row = 0;  // its first cell
   int col = 0;
+  int length = 0;
 };
 
 constexpr int Factor(int row) { return row <= 4 ? 3 : 2; }
+
+// The board as one pass reads it: the letter number of each cell (an empty cell is 0,
+// like a code that no word holds: either ends a run), and the rows and columns that hold
+// three letters of the list in a row somewhere, the only ones that can hold a word.
+struct Tabulo {
+  std::array<Indekso::Litero, kLargho * kLargho> letters;
+  unsigned rows = 0;     // bit r: row r has three letters in a row
+  unsigned columns = 0;  // bit c: column c has
+};
+
+Tabulo Read(const Stato& s, const Indekso& indekso) {
+  Tabulo tabulo;
+  std::array<unsigned, kLargho> known{};  // bit c of row r: cell (r, c) holds a letter of the list
+  for (int r = 0; r < kLargho; ++r) {
+    for (int c = 0; c < kLargho; ++c) {
+      const std::uint8_t code = s.Cell(r, c);
+      // Masked rather than branched on: empty and taken cells mix at random.
+      const auto taken = static_cast<Indekso::Litero>(-static_cast<int>(code != kMalplena));
+      const Indekso::Litero letter = indekso.LetterOf(code) & taken;
+      tabulo.letters[r * kLargho + c] = letter;
+      known[r] |= static_cast<unsigned>(letter != 0) << c;
+    }
+  }
+  for (int r = 0; r < kLargho; ++r) {
+    tabulo.rows |= static_cast<unsigned>((known[r] & (known[r] >> 1) & (known[r] >> 2)) != 0) << r;
+  }
+  for (int r = 0; r + 2 < kLargho; ++r) tabulo.columns |= known[r] & known[r + 1] & known[r + 2];
+  return tabulo;
+}
+
+// One direction of the pass: every row left to right, or every column top to bottom,
+// lines in order and starts in order. From each start the candidate grows a letter at a
+// time; the first two lead straight to their node, and the reading stops at the edge or
+// as soon as no word begins with the letters read, which an empty cell (letter 0) always
+// does. A candidate of three or more letters that is a word replaces the best only when
+// it weighs more.
+template <bool column>
+void Scan(const Tabulo& tabulo, const Indekso& indekso, Trovo& best) {
+  constexpr int step = column ? kLargho : 1;
+  const auto& letters = tabulo.letters;
+  const unsigned lines = column ? tabulo.columns : tabulo.rows;
+  for (int line = 0; line < kLargho; ++line) {
+    if ((lines >> line & 1u) == 0) continue;
+    const int origin = column ? line : line * kLargho;
+    std::array<std::int32_t, kLargho> factors{};
+    for (int at = 0; at < kLargho; ++at) factors[at] = Factor(column ? at : line);
+    for (int start = 0; start <= kLargho - 3; ++start) {
+      const int first = origin + start * step;
+      Indekso::Nodo node = indekso.Start(letters[first], letters[first + step]);
+      std::int32_t weight = factors[start] * factors[start + 1];
+      for (int at = start + 2; at < kLargho && node != Indekso::kNeniu; ++at) {
+        node = indekso.Next(node, letters[origin + at * step]);
+        weight *= factors[at];
+        if (node != Indekso::kNeniu && indekso.IsWord(node) && weight > best.weight) {
+          best =
+              Trovo{weight, column, column ? start : line, column ? line : start, at - start + 1};
+        }
+      }
+    }
+  }
+}
 
 }  // namespace
 
 void Ludo::CIUJVORTOJ() {
   Stato& s = stato;
+  const Indekso& indekso = vortaro_.Indeksa();
   for (;;) {
     Trovo best;
-    auto consider = [&](const std::string& candidate, std::int32_t weight, bool column, int row,
-                        int col) {
-      if (candidate.size() >= 3 && vortaro_.EKZISTAS(candidate) && weight > best.weight) {
-        best = Trovo{weight, candidate, column, row, col};
-      }
-    };
-    for (int r = 0; r < kLargho; ++r) {
-      for (int start = 0; start <= kLargho - 3; ++start) {
-        std::string candidate;
-        std::int32_t weight = 1;
-        for (int c = start; c < kLargho && !s.IsEmpty(r, c); ++c) {
-          weight *= Factor(r);
-          candidate += static_cast<char>(s.Cell(r, c));
-          consider(candidate, weight, false, r, start);
-        }
-      }
-    }
-    for (int c = 0; c < kLargho; ++c) {
-      for (int start = 0; start <= kLargho - 3; ++start) {
-        std::string candidate;
-        std::int32_t weight = 1;
-        for (int r = start; r < kLargho && !s.IsEmpty(r, c); ++r) {
-          candidate += static_cast<char>(s.Cell(r, c));
-          weight *= Factor(r);
-          consider(candidate, weight, true, start, c);
-        }
-      }
-    }
+    const Tabulo tabulo = Read(s, indekso);
+    Scan<false>(tabulo, indekso, best);  // rows
+    Scan<true>(tabulo, indekso, best);   // columns
     if (best.weight <= 1) return;
 
-    for (std::size_t i = 0; i < best.word.size(); ++i) {
-      const int offset = static_cast<int>(i);
-      s.Cell(best.row + (best.column ? offset : 0), best.col + (best.column ? 0 : offset)) =
-          kMalplena;
+    std::string word;
+    for (int i = 0; i < best.length; ++i) {
+      std::uint8_t& cell =
+          s.Cell(best.row + (best.column ? i : 0), best.col + (best.column ? 0 : i));
+      word += static_cast<char>(cell);
+      cell = kMalplena;
     }
-    vidilo_.WordFound(best.word, best.weight);
+    vidilo_.WordFound(word, best.weight);
     s.REZULTO += best.weight;
     vidilo_.ScoreChanged(s.REZULTO);
     s.NIVELO = s.REZULTO / 500 + 1;

@@ -71,6 +71,7 @@ Vortaro::Vortaro(std::string_view bytes) {
   auto table = std::make_shared<Table>();
   std::memcpy(table->data(), bytes.data(), kVortaroBajtoj);
   table_ = std::move(table);
+  indekso_ = std::make_shared<const Indekso>(table_->data());
 }
 
 Vortaro Vortaro::FromWords(std::vector<std::string> words) {
@@ -90,30 +91,7 @@ Vortaro Vortaro::FromWords(std::vector<std::string> words) {
   return Vortaro(bytes);
 }
 
-std::string_view Vortaro::Record(int i) const {
-  const auto* record = table_->data() + static_cast<std::size_t>(i - 1) * kRikordo;
-  const std::size_t length = std::min<std::size_t>(record[0], kRikordo - 1);
-  return {reinterpret_cast<const char*>(record + 1), length};
-}
-
-std::string Vortaro::VORTARO(int i) const { return std::string(Record(i)); }
-
-bool Vortaro::EKZISTAS(std::string_view key) const {
-  int low = 1;
-  int high = VORTNOMBRO;
-  while (low <= high) {
-    const int mid = (low + high) / 2;
-    const int order = CompareWords(Record(mid), key);
-    if (order < 0) {
-      low = mid + 1;
-    } else if (order > 0) {
-      high = mid - 1;
-    } else {
-      return true;
-    }
-  }
-  return false;
-}
+std::string Vortaro::VORTARO(int i) const { return std::string(RecordWord(table_->data(), i - 1)); }
 
 Vortaro INITVORT(const std::string& path) { return Vortaro(ReadTable(path)); }
 

@@ -1,6 +1,7 @@
 // The word list "VORTOJ.BIN": 17702 records of 8 bytes (a length byte and seven letter
 // codes), sorted in the word order below, loaded once and then only asked whether a
-// word is in it.
+// word is in it. The loaded list builds its prefix tree (indekso.h) at once and answers
+// from it.
 #pragma once
 
 #include <array>
@@ -11,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "indekso.h"
 
 namespace literfal {
 
@@ -23,6 +26,14 @@ inline constexpr const char* kVortojDosiero = "VORTOJ.BIN";
 // Returns <0, 0 or >0.
 int CompareWords(std::string_view a, std::string_view b);
 
+// The word of record i (counted from 0) of a table of records; the length byte is taken
+// as at most 7.
+inline std::string_view RecordWord(const std::uint8_t* table, int i) {
+  const std::uint8_t* record = table + static_cast<std::size_t>(i) * kRikordo;
+  const std::size_t length = record[0] < kRikordo - 1 ? record[0] : kRikordo - 1;
+  return {reinterpret_cast<const char*>(record + 1), length};
+}
+
 class Vortaro {
  public:
   // Takes the first 141,616 bytes of `bytes`, which must hold at least that many.
@@ -34,14 +45,17 @@ class Vortaro {
 
   // The word of record i, 1..17702; the length byte is taken as at most 7.
   std::string VORTARO(int i) const;
-  // Binary search over the records, at most 15 comparisons.
-  bool EKZISTAS(std::string_view key) const;
+  // True when some record holds exactly `key` (as a lookup over the sorted records
+  // finds it); answered from the prefix tree.
+  bool EKZISTAS(std::string_view key) const { return indekso_->Holds(key); }
 
   const std::uint8_t* Bytes() const { return table_->data(); }
+  // The prefix tree of the words, for the word search.
+  const Indekso& Indeksa() const { return *indekso_; }
 
  private:
-  std::string_view Record(int i) const;
   std::shared_ptr<const std::array<std::uint8_t, kVortaroBajtoj>> table_;
+  std::shared_ptr<const Indekso> indekso_;
 };
 
 // Console loading: reads the first 141,616 bytes of `path`; throws IoError
