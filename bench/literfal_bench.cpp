@@ -42,7 +42,7 @@ const Vortaro& ShippedList() {
 }
 
 // A program that shows nothing: the rules run, only the found words are counted.
-class SilentVidilo : public Vidilo {
+class SilentObservanto : public Observanto {
  public:
   void ShowCell(int, int) override {}
   void WordFound(std::string_view, std::int32_t) override { ++words; }
@@ -54,7 +54,7 @@ class SilentVidilo : public Vidilo {
 };
 
 // Always the first letter of the bag; the word search never draws one.
-class FixedHazardo : public Hazardo {
+class FixedFonto : public HazardaFonto {
  public:
   void Seed() override {}
   int Pozicio() override { return 0; }
@@ -104,12 +104,12 @@ void PrintGoals() {
 
 // How many words one CIUJVORTOJ call removes from `board`.
 int WordsRemoved(const Board& board) {
-  SilentVidilo vidilo;
-  FixedHazardo hazardo;
-  Ludo ludo(ShippedList(), vidilo, hazardo, kKonzolaKolumno);
+  SilentObservanto observanto;
+  FixedFonto hazardo;
+  Reguloj ludo(ShippedList(), observanto, hazardo, kKonzolaKolumno);
   ludo.stato.KRUCVORTO = board;
   ludo.CIUJVORTOJ();
-  return vidilo.words;
+  return observanto.words;
 }
 
 // The boards of the three word-search figures, found once among fixed seeds: a full
@@ -136,18 +136,21 @@ const Boards& TheBoards() {
 }
 
 void RunSearch(benchmark::State& state, const Board& board) {
-  SilentVidilo vidilo;
-  FixedHazardo hazardo;
-  Ludo ludo(ShippedList(), vidilo, hazardo, kKonzolaKolumno);
+  SilentObservanto observanto;
+  FixedFonto hazardo;
+  Reguloj ludo(ShippedList(), observanto, hazardo, kKonzolaKolumno);
   for (auto _ : state) {
     ludo.stato.KRUCVORTO = board;  // 81 bytes: the removal changed the last one
     ludo.CIUJVORTOJ();
     benchmark::DoNotOptimize(ludo.stato.REZULTO);
   }
-  state.counters["words"] = static_cast<double>(vidilo.words) / static_cast<double>(state.iterations());
+  state.counters["words"] =
+      static_cast<double>(observanto.words) / static_cast<double>(state.iterations());
 }
 
-void BM_CIUJVORTOJ_FullBoardNoWord(benchmark::State& state) { RunSearch(state, TheBoards().noWord); }
+void BM_CIUJVORTOJ_FullBoardNoWord(benchmark::State& state) {
+  RunSearch(state, TheBoards().noWord);
+}
 void BM_CIUJVORTOJ_OneWord(benchmark::State& state) { RunSearch(state, TheBoards().oneWord); }
 void BM_CIUJVORTOJ_Cascade(benchmark::State& state) { RunSearch(state, TheBoards().cascade); }
 BENCHMARK(BM_CIUJVORTOJ_FullBoardNoWord);
@@ -173,9 +176,9 @@ const std::vector<Board>& PackedBoards() {
 
 // One CIUJVORTOJ call on each board, from a fresh game state; the words removed.
 template <typename Search>
-int SearchAll(const std::vector<Board>& boards, int repeats, Stato& stato, SilentVidilo& vidilo,
-              Search search) {
-  vidilo.words = 0;
+int SearchAll(const std::vector<Board>& boards, int repeats, Stato& stato,
+              SilentObservanto& observanto, Search search) {
+  observanto.words = 0;
   for (int n = 0; n < repeats; ++n) {
     for (const Board& board : boards) {
       stato = Stato{};
@@ -183,17 +186,17 @@ int SearchAll(const std::vector<Board>& boards, int repeats, Stato& stato, Silen
       search();
     }
   }
-  return vidilo.words;
+  return observanto.words;
 }
 
 // The programs' search alone over the 1,000 game-like boards.
 void BM_CIUJVORTOJ_GameLike1000(benchmark::State& state) {
-  SilentVidilo vidilo;
-  FixedHazardo hazardo;
-  Ludo ludo(ShippedList(), vidilo, hazardo, kKonzolaKolumno);
+  SilentObservanto observanto;
+  FixedFonto hazardo;
+  Reguloj ludo(ShippedList(), observanto, hazardo, kKonzolaKolumno);
   int words = 0;
   for (auto _ : state) {
-    words = SearchAll(GameLikeBoards(), 1, ludo.stato, vidilo, [&] { ludo.CIUJVORTOJ(); });
+    words = SearchAll(GameLikeBoards(), 1, ludo.stato, observanto, [&] { ludo.CIUJVORTOJ(); });
   }
   state.counters["words_per_board"] = words / 1000.0;
 }
@@ -204,17 +207,18 @@ BENCHMARK(BM_CIUJVORTOJ_GameLike1000)->Unit(benchmark::kMicrosecond);
 // Single boards are searched `repeats` times between two clock readings.
 void SideBySide(benchmark::State& state, const std::vector<Board>& boards, int repeats,
                 const char* goalName, double goal = 0) {
-  SilentVidilo vidilo;
-  FixedHazardo hazardo;
-  Ludo ludo(ShippedList(), vidilo, hazardo, kKonzolaKolumno);
+  SilentObservanto observanto;
+  FixedFonto hazardo;
+  Reguloj ludo(ShippedList(), observanto, hazardo, kKonzolaKolumno);
   Stato reference;
   double ours = 0, theirs = 0;
   for (auto _ : state) {
     const double t0 = ThreadCpuNs();
-    const int ourWords = SearchAll(boards, repeats, ludo.stato, vidilo, [&] { ludo.CIUJVORTOJ(); });
+    const int ourWords =
+        SearchAll(boards, repeats, ludo.stato, observanto, [&] { ludo.CIUJVORTOJ(); });
     const double t1 = ThreadCpuNs();
-    const int theirWords = SearchAll(boards, repeats, reference, vidilo, [&] {
-      reference::CIUJVORTOJ(reference, ShippedList(), vidilo);
+    const int theirWords = SearchAll(boards, repeats, reference, observanto, [&] {
+      reference::CIUJVORTOJ(reference, ShippedList(), observanto);
     });
     const double t2 = ThreadCpuNs();
     if (ourWords != theirWords) state.SkipWithError("the searches removed different words");
@@ -227,7 +231,8 @@ void SideBySide(benchmark::State& state, const std::vector<Board>& boards, int r
   state.counters["reference_us"] = theirs / calls / 1e3;
   state.counters["speedup"] = theirs / ours;
   state.counters["words_per_board"] =
-      static_cast<double>(SearchAll(boards, 1, ludo.stato, vidilo, [&] { ludo.CIUJVORTOJ(); })) /
+      static_cast<double>(
+          SearchAll(boards, 1, ludo.stato, observanto, [&] { ludo.CIUJVORTOJ(); })) /
       static_cast<double>(boards.size());
   Goals()[goalName] = Goal{theirs / ours, goal, false, "x"};
 }
@@ -295,7 +300,9 @@ bool InHashSet(const std::string& key) { return HashSet().count(key) != 0; }
 void BM_EKZISTAS_Hits(benchmark::State& state) { RunLookups(state, TheKeys().hits, Ekzistas); }
 void BM_EKZISTAS_Misses(benchmark::State& state) { RunLookups(state, TheKeys().misses, Ekzistas); }
 void BM_UnorderedSet_Hits(benchmark::State& state) { RunLookups(state, TheKeys().hits, InHashSet); }
-void BM_UnorderedSet_Misses(benchmark::State& state) { RunLookups(state, TheKeys().misses, InHashSet); }
+void BM_UnorderedSet_Misses(benchmark::State& state) {
+  RunLookups(state, TheKeys().misses, InHashSet);
+}
 BENCHMARK(BM_EKZISTAS_Hits);
 BENCHMARK(BM_EKZISTAS_Misses);
 BENCHMARK(BM_UnorderedSet_Hits);
@@ -369,7 +376,8 @@ BENCHMARK(BM_LoadVortaroFenestra);
 class RezultDosiero {
  public:
   RezultDosiero() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "literfal-bench-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "literfal-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
     dir_ = pattern;
     SavePlej(Plej::Defaults(), Path());

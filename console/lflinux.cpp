@@ -55,7 +55,7 @@ static_assert(std::size(kInformoj) == 24);
 
 constexpr std::string_view kTroMalgranda = "La terminalo estas tro malgranda: necesas 80x24.";
 
-class Lflinux final : public Vidilo {
+class Lflinux final : public Observanto {
  public:
   Lflinux(Terminalo& terminalo, const Vortaro& vortaro)
       : t_(terminalo), ludo_(vortaro, *this, hazardo_, kKonzolaKolumno) {}
@@ -201,8 +201,8 @@ class Lflinux final : public Vidilo {
   }
 
   Terminalo& t_;
-  HorloghaHazardo hazardo_;
-  Ludo ludo_;
+  HorloghaFonto hazardo_;
+  Reguloj ludo_;
   Ekran ekran_;
   Plej PLEJ;
 };

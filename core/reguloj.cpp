@@ -4,25 +4,26 @@
 
 namespace literfal {
 
-void HorloghaHazardo::Seed() {
+void HorloghaFonto::Seed() {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   generator_.seed(static_cast<std::mt19937::result_type>(
       std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
 }
 
-int HorloghaHazardo::Pozicio() {
+int HorloghaFonto::Pozicio() {
   std::uniform_int_distribution<int> position(0, static_cast<int>(ELEKTO.size()) - 1);
   return position(generator_);
 }
 
-Ludo::Ludo(const Vortaro& vortaro, Vidilo& vidilo, Hazardo& hazardo, int startColumn)
-    : vortaro_(vortaro), vidilo_(vidilo), hazardo_(hazardo), startColumn_(startColumn) {}
+Reguloj::Reguloj(const Vortaro& vortaro, Observanto& observanto, HazardaFonto& hazardo,
+                 int startColumn)
+    : vortaro_(vortaro), observanto_(observanto), hazardo_(hazardo), startColumn_(startColumn) {}
 
-std::uint8_t Ludo::DrawLetter() {
+std::uint8_t Reguloj::DrawLetter() {
   return static_cast<std::uint8_t>(ELEKTO[static_cast<std::size_t>(hazardo_.Pozicio())]);
 }
 
-void Ludo::ResetCommon() {
+void Reguloj::ResetCommon() {
   hazardo_.Seed();
   stato.NIVELO = 0;
   stato.LASTNIVELO = 0;
@@ -30,26 +31,26 @@ void Ludo::ResetCommon() {
   stato.FLUGAS = false;
 }
 
-void Ludo::NovaLudoKonzola() {
+void Reguloj::NovaLudoKonzola() {
   stato.FINO = false;
   ResetCommon();
   stato.INTERVAL = kKomencaIntervalo;
   stato.KRUCVORTO = Stato::Empty();
 }
 
-void Ludo::NovaLudoFenestra() {
+void Reguloj::NovaLudoFenestra() {
   ResetCommon();
   stato.KRUCVORTO = Stato::Empty();
   // Until the first letter enters, no key may act on the previous game's position.
   stato.Y = -1;
 }
 
-void Ludo::Set(int row, int col, std::uint8_t code) {
+void Reguloj::Set(int row, int col, std::uint8_t code) {
   stato.Cell(row, col) = code;
-  vidilo_.ShowCell(row, col);
+  observanto_.ShowCell(row, col);
 }
 
-void Ludo::ONTIMER() {
+void Reguloj::ONTIMER() {
   Stato& s = stato;
   if (!s.FLUGAS) {
     CIUJVORTOJ();
@@ -60,7 +61,7 @@ void Ludo::ONTIMER() {
       s.FLUGAS = true;
     } else {
       s.FINO = true;
-      vidilo_.GameOver();
+      observanto_.GameOver();
     }
     return;
   }
@@ -74,14 +75,14 @@ void Ludo::ONTIMER() {
 }
 
 // Takes the letter off its cell and puts it on (newY, newX), showing both cells.
-void Ludo::MoveTo(int newX, int newY) {
+void Reguloj::MoveTo(int newX, int newY) {
   Set(stato.Y, stato.X, kMalplena);
   stato.X = newX;
   stato.Y = newY;
   Set(stato.Y, stato.X, stato.LET);
 }
 
-void Ludo::ONKEYDOWN(Komando komando) {
+void Reguloj::ONKEYDOWN(Komando komando) {
   Stato& s = stato;
   if (s.Y == -1) return;  // a letter is entering, or the game is over
   switch (komando) {
@@ -184,7 +185,7 @@ void Scan(const Tabulo& tabulo, const Indekso& indekso, Trovo& best) {
 
 }  // namespace
 
-void Ludo::CIUJVORTOJ() {
+void Reguloj::CIUJVORTOJ() {
   Stato& s = stato;
   const Indekso& indekso = vortaro_.Indeksa();
   for (;;) {
@@ -201,22 +202,22 @@ void Ludo::CIUJVORTOJ() {
       word += static_cast<char>(cell);
       cell = kMalplena;
     }
-    vidilo_.WordFound(word, best.weight);
+    observanto_.WordFound(word, best.weight);
     s.REZULTO += best.weight;
-    vidilo_.ScoreChanged(s.REZULTO);
+    observanto_.ScoreChanged(s.REZULTO);
     s.NIVELO = s.REZULTO / 500 + 1;
     if (s.NIVELO != s.LASTNIVELO && s.INTERVAL > kPlejMalgrandaIntervalo) {
       s.INTERVAL = static_cast<std::int16_t>(s.INTERVAL - kIntervalPasho);
-      vidilo_.IntervalChanged(s.INTERVAL);
+      observanto_.IntervalChanged(s.INTERVAL);
     }
     s.LASTNIVELO = s.NIVELO;
     Fall();
-    vidilo_.RedrawBoard();
+    observanto_.RedrawBoard();
   }
 }
 
 // Each column in turn, sweeping top to bottom until nothing moves.
-void Ludo::Fall() {
+void Reguloj::Fall() {
   for (int c = 0; c < kLargho; ++c) {
     bool moved = true;
     while (moved) {

@@ -13,16 +13,16 @@
 
 namespace literfal {
 
-inline constexpr int kLargho = 9;  // board rows and columns
-inline constexpr int kKonzolaKolumno = 4;   // start column of the console program
-inline constexpr int kFenestraKolumno = 5;  // start column of the windowed program
+inline constexpr int kLargho = 9;                       // board rows and columns
+inline constexpr int kKonzolaKolumno = 4;               // start column of the console program
+inline constexpr int kFenestraKolumno = 5;              // start column of the windowed program
 inline constexpr std::int16_t kKomencaIntervalo = 500;  // ms
 inline constexpr std::int16_t kPlejMalgrandaIntervalo = 50;
 inline constexpr std::int16_t kIntervalPasho = 50;
 
 // One running game. The board is stored row after row; row 0 is the top.
 struct Stato {
-  std::array<std::uint8_t, kLargho * kLargho> KRUCVORTO = Empty();
+  std::array<std::uint8_t, kLargho* kLargho> KRUCVORTO = Empty();
   std::uint8_t LET = 'A';
   std::int32_t X = 0;
   std::int32_t Y = -1;  // -1: a drawn letter waits above the board
@@ -45,15 +45,15 @@ struct Stato {
 };
 
 // Where new letters come from: a position 0..99 of ELEKTO.
-class Hazardo {
+class HazardaFonto {
  public:
-  virtual ~Hazardo() = default;
+  virtual ~HazardaFonto() = default;
   virtual void Seed() = 0;  // at every new game
   virtual int Pozicio() = 0;
 };
 
 // A real pseudo-random generator, seeded from the clock at every new game.
-class HorloghaHazardo : public Hazardo {
+class HorloghaFonto : public HazardaFonto {
  public:
   void Seed() override;
   int Pozicio() override;
@@ -63,9 +63,9 @@ class HorloghaHazardo : public Hazardo {
 };
 
 // What the rules tell the program running them.
-class Vidilo {
+class Observanto {
  public:
-  virtual ~Vidilo() = default;
+  virtual ~Observanto() = default;
   // A board cell changed; show it as the board now holds it.
   virtual void ShowCell(int row, int col) = 0;
   // A word was removed and earns `points` (the word in letter codes).
@@ -83,9 +83,9 @@ class Vidilo {
 // The player's commands; each program maps its own keys to them.
 enum class Komando { Maldekstren, Dekstren, Hazardo, Faligu, Rezignu, Nenio };
 
-class Ludo {
+class Reguloj {
  public:
-  Ludo(const Vortaro& vortaro, Vidilo& vidilo, Hazardo& hazardo, int startColumn);
+  Reguloj(const Vortaro& vortaro, Observanto& observanto, HazardaFonto& hazardo, int startColumn);
 
   // The console program's new game: FINO, seed, levels, score, FLUGAS, INTERVAL 500,
   // board. The program empties its last-word lines itself.
@@ -109,8 +109,8 @@ class Ludo {
   void ResetCommon();
 
   const Vortaro& vortaro_;
-  Vidilo& vidilo_;
-  Hazardo& hazardo_;
+  Observanto& observanto_;
+  HazardaFonto& hazardo_;
   int startColumn_;
 };
 

@@ -33,7 +33,7 @@ void CloseBoxesForTests(QApplication& app) {
 int Run(QApplication& app) {
   // Before any window exists; a failure ends the program in the last-resort handler.
   const literfal::Vortaro vortaro = literfal::LoadVortaroFenestra();
-  literfal::HorloghaHazardo hazardo;
+  literfal::HorloghaFonto hazardo;
   TInformoj informoj;  // handed to the game window, which shows it from its menu
   TForm2 form2(vortaro, hazardo, informoj);
   TREZULTOJ rezultoj;

@@ -173,12 +173,12 @@ QSize TListDrawer::sizeHint(const QStyleOptionViewItem& /*option*/,
 
 }  // namespace ludo_detail
 
-TForm2::TForm2(const literfal::Vortaro& vortaro, literfal::Hazardo& hazardo, TInformoj& informoj,
-               const QString& musicFile)
+TForm2::TForm2(const literfal::Vortaro& vortaro, literfal::HazardaFonto& hazardo,
+               TInformoj& informoj, const QString& musicFile)
     : TForm2(vortaro, hazardo, informoj, musicFile, MakeMusicEngine) {}
 
-TForm2::TForm2(const literfal::Vortaro& vortaro, literfal::Hazardo& hazardo, TInformoj& informoj,
-               const QString& musicFile, TMediaPlayer::EngineMaker makeEngine)
+TForm2::TForm2(const literfal::Vortaro& vortaro, literfal::HazardaFonto& hazardo,
+               TInformoj& informoj, const QString& musicFile, TMediaPlayer::EngineMaker makeEngine)
     : ludo(vortaro, *this, hazardo, literfal::kFenestraKolumno), informoj_(informoj) {
   WarnOfMissingFaces();
   BuildComponents(std::move(makeEngine));

@@ -55,14 +55,14 @@ class TListDrawer : public QStyledItemDelegate {
 
 }  // namespace ludo_detail
 
-class TForm2 : public QMainWindow, public literfal::Vidilo {
+class TForm2 : public QMainWindow, public literfal::Observanto {
   Q_OBJECT
 
  public:
   // Opens the music file (throws std::runtime_error when it cannot be played) and then
   // loads the pictures. `hazardo` gives the new letters; it and `informoj`, the information
   // window that "&Informoj" shows, must outlive the window.
-  TForm2(const literfal::Vortaro& vortaro, literfal::Hazardo& hazardo, TInformoj& informoj,
+  TForm2(const literfal::Vortaro& vortaro, literfal::HazardaFonto& hazardo, TInformoj& informoj,
          const QString& musicFile = QStringLiteral("muziko.mid"));
   ~TForm2() override;
 
@@ -80,7 +80,7 @@ class TForm2 : public QMainWindow, public literfal::Vidilo {
   QAction* Informoj1 = nullptr;
   QAction* Fino1 = nullptr;
 
-  literfal::Ludo ludo;
+  literfal::Reguloj ludo;
 
   // The handlers. Those that events call show an error in an error box and return.
   void FormCreate();
@@ -107,7 +107,7 @@ class TForm2 : public QMainWindow, public literfal::Vidilo {
   // The picture shown for a letter code (the empty cell's for a space).
   const QImage& PictureFor(std::uint8_t code) const;
 
-  // Vidilo
+  // Observanto
   void ShowCell(int row, int col) override;
   void WordFound(std::string_view word, std::int32_t points) override;
   void ScoreChanged(std::int32_t score) override;
@@ -123,7 +123,7 @@ class TForm2 : public QMainWindow, public literfal::Vidilo {
 
  protected:
   // For a window whose music engine is made by `makeEngine`.
-  TForm2(const literfal::Vortaro& vortaro, literfal::Hazardo& hazardo, TInformoj& informoj,
+  TForm2(const literfal::Vortaro& vortaro, literfal::HazardaFonto& hazardo, TInformoj& informoj,
          const QString& musicFile, TMediaPlayer::EngineMaker makeEngine);
   // The beep of a word removed while the music plays: the system's standard sound.
   virtual void Beep();

@@ -37,9 +37,9 @@ std::uint8_t BagLetter(std::mt19937& generator) {
   return static_cast<std::uint8_t>(ELEKTO[generator() % ELEKTO.size()]);
 }
 
-class SeededHazardo : public Hazardo {
+class SeededFonto : public HazardaFonto {
  public:
-  explicit SeededHazardo(std::uint32_t seed) : generator_(seed) {}
+  explicit SeededFonto(std::uint32_t seed) : generator_(seed) {}
   void Seed() override {}
   int Pozicio() override { return static_cast<int>(generator_() % ELEKTO.size()); }
 
@@ -47,7 +47,7 @@ class SeededHazardo : public Hazardo {
   std::mt19937 generator_;
 };
 
-class SilentVidilo : public Vidilo {
+class SilentObservanto : public Observanto {
  public:
   void ShowCell(int, int) override {}
   void WordFound(std::string_view, std::int32_t) override {}
@@ -76,7 +76,7 @@ bool EKZISTAS(const Vortaro& vortaro, std::string_view key) {
   return false;
 }
 
-void CIUJVORTOJ(Stato& s, const Vortaro& vortaro, Vidilo& vidilo) {
+void CIUJVORTOJ(Stato& s, const Vortaro& vortaro, Observanto& observanto) {
   for (;;) {
     Trovo best;
     auto consider = [&](const std::string& candidate, std::int32_t weight, bool column, int row,
@@ -114,17 +114,17 @@ void CIUJVORTOJ(Stato& s, const Vortaro& vortaro, Vidilo& vidilo) {
       s.Cell(best.row + (best.column ? offset : 0), best.col + (best.column ? 0 : offset)) =
           kMalplena;
     }
-    vidilo.WordFound(best.word, best.weight);
+    observanto.WordFound(best.word, best.weight);
     s.REZULTO += best.weight;
-    vidilo.ScoreChanged(s.REZULTO);
+    observanto.ScoreChanged(s.REZULTO);
     s.NIVELO = s.REZULTO / 500 + 1;
     if (s.NIVELO != s.LASTNIVELO && s.INTERVAL > kPlejMalgrandaIntervalo) {
       s.INTERVAL = static_cast<std::int16_t>(s.INTERVAL - kIntervalPasho);
-      vidilo.IntervalChanged(s.INTERVAL);
+      observanto.IntervalChanged(s.INTERVAL);
     }
     s.LASTNIVELO = s.NIVELO;
     Fall(s);
-    vidilo.RedrawBoard();
+    observanto.RedrawBoard();
   }
 }
 
@@ -149,9 +149,9 @@ std::vector<Board> PlayedBoards(const Vortaro& vortaro, std::uint32_t seed, int 
                                Komando::Faligu,      Komando::Hazardo,     Komando::Nenio,
                                Komando::Nenio};
   std::mt19937 player(seed);
-  SeededHazardo hazardo(seed + 1);
-  SilentVidilo vidilo;
-  Ludo ludo(vortaro, vidilo, hazardo, kKonzolaKolumno);
+  SeededFonto hazardo(seed + 1);
+  SilentObservanto observanto;
+  Reguloj ludo(vortaro, observanto, hazardo, kKonzolaKolumno);
   ludo.NovaLudoKonzola();
   std::vector<Board> boards;
   while (boards.size() < static_cast<std::size_t>(count)) {

@@ -20,7 +20,7 @@ bool EKZISTAS(const Vortaro& vortaro, std::string_view key);
 
 // One whole call on `stato`: pass after pass until none finds a word, each word removed,
 // reported, scored and levelled, the letters let fall and the board shown.
-void CIUJVORTOJ(Stato& stato, const Vortaro& vortaro, Vidilo& vidilo);
+void CIUJVORTOJ(Stato& stato, const Vortaro& vortaro, Observanto& observanto);
 
 using Board = std::array<std::uint8_t, kLargho * kLargho>;
 

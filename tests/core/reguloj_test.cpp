@@ -11,7 +11,7 @@ namespace literfal {
 namespace {
 
 // Positions in ELEKTO handed out in order; tests pick letters by position.
-class ScriptedHazardo : public Hazardo {
+class ScriptedFonto : public HazardaFonto {
  public:
   void Seed() override { ++seeds; }
   int Pozicio() override {
@@ -26,7 +26,7 @@ class ScriptedHazardo : public Hazardo {
 };
 
 // Records what the rules tell the program, one line per call.
-class Recorder : public Vidilo {
+class Recorder : public Observanto {
  public:
   explicit Recorder(const Stato* stato) : stato_(stato) {}
   void ShowCell(int row, int col) override {
@@ -87,9 +87,9 @@ struct Game {
   }
 
   Vortaro vortaro;
-  ScriptedHazardo hazardo;
+  ScriptedFonto hazardo;
   Recorder recorder{nullptr};
-  Ludo ludo;
+  Reguloj ludo;
 };
 
 TEST(Bag, ExactStringAndOnlyTheGamesLetters) {
@@ -100,11 +100,11 @@ TEST(Bag, ExactStringAndOnlyTheGamesLetters) {
 }
 
 TEST(Bag, ClockSeededDrawsFollowTheCounts) {
-  HorloghaHazardo hazardo;
+  HorloghaFonto hazardo;
   hazardo.Seed();
   Vortaro vortaro = Vortaro::FromWords({});
   Recorder recorder(nullptr);
-  Ludo ludo(vortaro, recorder, hazardo, kKonzolaKolumno);
+  Reguloj ludo(vortaro, recorder, hazardo, kKonzolaKolumno);
   constexpr int kDraws = 200000;
   std::map<char, int> seen;
   for (int i = 0; i < kDraws; ++i) ++seen[static_cast<char>(ludo.DrawLetter())];
@@ -233,9 +233,8 @@ TEST(Keys, DropFromRowsOneToSevenAndNotFromRowZero) {
   game.ludo.ONKEYDOWN(Komando::Faligu);
   EXPECT_EQ(game.ludo.stato.Y, 5);
   EXPECT_FALSE(game.ludo.stato.FLUGAS);
-  EXPECT_EQ(game.recorder.TakeEvents(),
-            (Events{"show 2 4  ", "show 3 4 L", "show 3 4  ", "show 4 4 L", "show 4 4  ",
-                    "show 5 4 L"}));
+  EXPECT_EQ(game.recorder.TakeEvents(), (Events{"show 2 4  ", "show 3 4 L", "show 3 4  ",
+                                                "show 4 4 L", "show 4 4  ", "show 5 4 L"}));
 
   Game top;
   Falling(top, 0, 4);
@@ -316,7 +315,7 @@ TEST(WordSearch, WeightsByRowsAndDirection) {
     bool down;
     int points;
   } cases[] = {
-      {4, 2, "KAT", false, 27}, {5, 2, "KAT", false, 8},  {8, 0, "KATO", false, 16},
+      {4, 2, "KAT", false, 27},  {5, 2, "KAT", false, 8},  {8, 0, "KATO", false, 16},
       {0, 0, "DOMO", false, 81}, {3, 6, "KATO", true, 36}, {2, 0, "DOMO", true, 54},
       {6, 8, "ABC", true, 8},    {4, 1, "ABC", true, 12},  {0, 3, "NEO", true, 27},
   };
@@ -370,9 +369,8 @@ TEST(WordSearch, CascadeReportsEachWordAndSettlesEveryColumnBeforeOneRedraw) {
   game.Put(8, 0, "NEO");
   game.Put(8, 3, "ZZ");
   game.ludo.CIUJVORTOJ();
-  EXPECT_EQ(game.recorder.TakeEvents(),
-            (Events{"word NEO 8", "score 8", "interval 450", "redraw", "word KAT 8", "score 16",
-                    "redraw"}));
+  EXPECT_EQ(game.recorder.TakeEvents(), (Events{"word NEO 8", "score 8", "interval 450", "redraw",
+                                                "word KAT 8", "score 16", "redraw"}));
   EXPECT_EQ(game.Row(8), "   ZZ    ");
 }
 

@@ -30,7 +30,7 @@ int BoardsPerKind() {
 }
 
 // Every report as one line, in order.
-class Log : public Vidilo {
+class Log : public Observanto {
  public:
   void ShowCell(int row, int col) override { Add("show", row * kLargho + col); }
   void WordFound(std::string_view word, std::int32_t points) override {
@@ -50,7 +50,7 @@ class Log : public Vidilo {
   }
 };
 
-class NoHazardo : public Hazardo {
+class NoFonto : public HazardaFonto {
  public:
   void Seed() override {}
   int Pozicio() override { return 0; }
@@ -80,8 +80,8 @@ int Compare(const Vortaro& vortaro, const reference::Board& board, std::mt19937&
   reference::CIUJVORTOJ(reference, vortaro, expected);
 
   Log actual;
-  NoHazardo hazardo;
-  Ludo ludo(vortaro, actual, hazardo, kKonzolaKolumno);
+  NoFonto hazardo;
+  Reguloj ludo(vortaro, actual, hazardo, kKonzolaKolumno);
   ludo.stato = start;
   ludo.CIUJVORTOJ();
 

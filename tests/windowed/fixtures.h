@@ -14,7 +14,7 @@
 #include "vortunit.h"
 
 // Gives the letters queued by the test, then "K" (a letter that starts no fixture word).
-class QueuedLetters : public literfal::Hazardo {
+class QueuedLetters : public literfal::HazardaFonto {
  public:
   void Seed() override {}
   int Pozicio() override {

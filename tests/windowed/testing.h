@@ -57,14 +57,14 @@ class FakeClock {
 class TestingForm2 : public TForm2 {
  public:
   // Silent music on the test's clock, loaded at once.
-  TestingForm2(const literfal::Vortaro& vortaro, literfal::Hazardo& hazardo, TInformoj& informoj,
-               const QString& musicFile, FakeClock& clock)
+  TestingForm2(const literfal::Vortaro& vortaro, literfal::HazardaFonto& hazardo,
+               TInformoj& informoj, const QString& musicFile, FakeClock& clock)
       : TForm2(vortaro, hazardo, informoj, musicFile, clock.SilentEngines()) {
     MediaPlayer1->Load();
   }
   // Music made by `makeEngine` after the first paint, as in the program.
-  TestingForm2(const literfal::Vortaro& vortaro, literfal::Hazardo& hazardo, TInformoj& informoj,
-               const QString& musicFile, TMediaPlayer::EngineMaker makeEngine)
+  TestingForm2(const literfal::Vortaro& vortaro, literfal::HazardaFonto& hazardo,
+               TInformoj& informoj, const QString& musicFile, TMediaPlayer::EngineMaker makeEngine)
       : TForm2(vortaro, hazardo, informoj, musicFile, std::move(makeEngine)) {}
 
   int beeps = 0;
