@@ -8,8 +8,11 @@ Mortigoj: a save killed (strace injects SIGKILL) at each step of the in-place re
 the user "nobody" in a folder it may not write, leaves a whole table; a save killed before
 its rename, followed by a real game's save, leaves only the two data files in the folder.
 
-Usage: rezultoj_test.py LFLINUX ENTER_RESULT [unittest arguments]
-Exit status 77: skipped (pyte, pexpect or strace missing).
+KajLiterfal: the same with one lflinux and one literfal (on an X server of its own, Xvfb,
+driven by xdotool), both at the name prompt at once.
+
+Usage: rezultoj_test.py LFLINUX ENTER_RESULT LITERFAL-or-none [unittest arguments]
+Exit status 77: skipped (pyte or pexpect missing).
 """
 
 import os
@@ -18,6 +21,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "console"))
@@ -28,6 +32,7 @@ except ImportError as error:
     sys.exit(77)
 
 ENTER_RESULT = None  # set from the command line
+LITERFAL = None
 
 # Five places where a game without words (score 0) enters at place 2.
 TABLE = b"".join(e2e.entry(n, s) for n, s in
@@ -182,7 +187,100 @@ class Mortigoj(Folder):
                 self.assertEqual(s.finish(), (0, None))
 
 
+# A standard MIDI file of format 0: four beats of piano, for literfal's "muziko.mid".
+MIDI = (b"MThd\0\0\0\6\0\0\0\1\1\340MTrk\0\0\0\037"
+        b"\0\220\74\140\203\140\200\74\100\0\220\100\140\203\140\200\100\100"
+        b"\0\220\103\140\203\140\200\103\100\0\377\57\0")
+
+
+class KajLiterfal(Folder):
+    def setUp(self):
+        super().setUp()
+        if LITERFAL is None:
+            self.skipTest("literfal is not built")
+        for tool in ["Xvfb", "xdotool"]:
+            if shutil.which(tool) is None:
+                self.skipTest(tool + " is missing")
+        self.processes = []
+        read, write = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "800x600x24",
+                                 "-nolisten", "tcp"], pass_fds=[write],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        self.processes.append(xvfb)
+        with os.fdopen(read) as display:
+            self.display = ":" + display.readline().strip()
+        self.supp = os.path.join(tempfile.mkdtemp(prefix="lsan-"), "supp")
+        with open(self.supp, "w") as f:  # the X libraries' own leaks at exit
+            f.write("leak:libdbus-1.so\nleak:libxcb\nleak:libX11\n")
+
+    def tearDown(self):
+        for p in reversed(self.processes):
+            p.kill()
+            p.wait()
+        shutil.rmtree(os.path.dirname(self.supp))
+        super().tearDown()
+
+    def xdotool(self, *args, check=True):
+        done = subprocess.run(["xdotool"] + list(args), capture_output=True, text=True,
+                              env=dict(os.environ, DISPLAY=self.display), timeout=e2e.WAIT)
+        if check:
+            self.assertEqual(done.returncode, 0, done.stderr)
+        return done.stdout.split()
+
+    def window(self, name):
+        """The id of the visible window called `name`, once there is one."""
+        return self.xdotool("search", "--sync", "--onlyvisible", "--name", name)[0]
+
+    def test_lflinux_and_literfal_save_at_once(self):
+        self.write("muziko.mid", MIDI)
+        self.write("LITERFAL.REZ", TABLE)
+        # Message boxes ("La ludo estas finita") are closed by the program itself.
+        env = dict(os.environ, DISPLAY=self.display, QT_QPA_PLATFORM="xcb",
+                   LSAN_OPTIONS="suppressions=" + self.supp, LITERFAL_TEST_CLOSE_BOXES="1")
+        literfal = subprocess.Popen([LITERFAL], cwd=self.dir, env=env, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL)
+        self.processes.append(literfal)
+        game = self.window("^L I T E R F A L$")
+        console = self.start_game()
+
+        # Both games drop their letters until each asks for the name.
+        def dialog():
+            found = self.xdotool("search", "--onlyvisible", "--name", "^Nomo$", check=False)
+            return found[0] if found else None
+
+        end = time.monotonic() + 120
+        while dialog() is None:
+            self.assertIsNone(literfal.poll())
+            self.assertLess(time.monotonic(), end, "no name dialog")
+            self.xdotool("windowfocus", "--sync", game, check=False)
+            self.xdotool("key", "space", check=False)
+            if not console.lines()[0].startswith("Via nomo?"):
+                console.send(" ")
+            console.pump(0.1)
+        self.play_both_to_the_prompt([console])
+
+        self.xdotool("windowfocus", "--sync", dialog(), check=False)
+        self.xdotool("key", "ctrl+a")  # a space may have come in first
+        self.xdotool("type", "Fenestra")
+        self.xdotool("key", "Return")
+        console.send("Konzolo\r")
+        console.wait_for(e2e.menu_shown, "the menu after the name")
+        end = time.monotonic() + e2e.WAIT
+        while time.monotonic() < end:
+            got = places(self.read("LITERFAL.REZ"))
+            if {got[1][0], got[2][0]} == {b"Fenestra", b"Konzolo"}:
+                break
+            time.sleep(0.1)
+        self.assertEqual(sorted([got[1][0], got[2][0]]), [b"Fenestra", b"Konzolo"])
+        self.assertEqual(got[0], (b"Ana", 50))
+        self.assertEqual(got[3:], [(b"Bo", -3), (b"Ci", -4)])
+        self.assertEqual(sorted(os.listdir(self.dir)), ["LITERFAL.REZ", "VORTOJ.BIN", "muziko.mid"])
+
+
 if __name__ == "__main__":
     e2e.LFLINUX = os.path.abspath(sys.argv.pop(1))
     ENTER_RESULT = os.path.abspath(sys.argv.pop(1))
+    LITERFAL = sys.argv.pop(1)
+    LITERFAL = None if LITERFAL == "none" else os.path.abspath(LITERFAL)
     unittest.main()
