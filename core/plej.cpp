@@ -137,8 +137,8 @@ namespace {
 void WriteTable(int fd, const Plej& plej, const std::string& path) {
   std::size_t done = 0;
   while (done < plej.bytes.size()) {
-    ssize_t put = ::pwrite(fd, plej.bytes.data() + done, plej.bytes.size() - done,
-                           static_cast<off_t>(done));
+    ssize_t put =
+        ::pwrite(fd, plej.bytes.data() + done, plej.bytes.size() - done, static_cast<off_t>(done));
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) throw IoError::FromErrno(errno, IoDirekto::Skribi, path);
     done += static_cast<std::size_t>(put);
@@ -254,7 +254,8 @@ constexpr auto kLockWait = std::chrono::seconds(2);
 constexpr auto kLockPoll = std::chrono::milliseconds(5);
 
 bool IsNamed(int fd, const std::string& path) {
-  struct stat open {}, named {};
+  struct stat open {};
+  struct stat named {};
   return ::fstat(fd, &open) == 0 && ::stat(path.c_str(), &named) == 0 &&
          open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
@@ -309,8 +310,8 @@ class ResultsLock {
       }
       std::this_thread::sleep_for(kLockPoll);
     }
-    const bool current = onLockFile ? IsNamed(fd, lockFile_) && !OpensForWriting(target)
-                                    : IsNamed(fd, target);
+    const bool current =
+        onLockFile ? IsNamed(fd, lockFile_) && !OpensForWriting(target) : IsNamed(fd, target);
     if (current) {
       fd_ = fd;
       onLockFile_ = onLockFile;

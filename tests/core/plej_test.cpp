@@ -1,13 +1,12 @@
 #include "plej.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <csignal>
 #include <functional>
@@ -320,7 +319,6 @@ TEST(Plej, AFailedSaveRemovesItsTemporaryFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
-
 // ---- Entering a result: merged with the file under a lock ----
 
 std::set<std::string> FolderNames(const TempDir& dir) {
@@ -341,7 +339,8 @@ TEST(Plej, EnterResultMergesWithTheFileAsItIsNow) {
     std::string expected;  // the file afterwards, and the table in memory
   } cases[] = {
       {"another game saved meanwhile", other, 4500,
-       other.substr(0, 112) + Renamed(other.substr(112, 56), "Nova", 4500) + other.substr(112, 112)},
+       other.substr(0, 112) + Renamed(other.substr(112, 56), "Nova", 4500) +
+           other.substr(112, 112)},
       {"no longer qualifies in the file's table", other, 1500, other},
       {"no file: the table in memory", std::nullopt, 4500,
        kDefaults.substr(0, 56) + Renamed(kDefaults.substr(56, 56), "Nova", 4500) +
@@ -427,7 +426,8 @@ TEST(Plej, TheLockIsWaitedForAndAHolderThatKeepsItIsNotWaitedForLong) {
     if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
     if (::write(locked[1], "x", 1) != 1) ::_exit(1);
     ::usleep(300 * 1000);
-    if (::pwrite(fd, other.data(), other.size(), 0) != static_cast<ssize_t>(other.size())) ::_exit(1);
+    if (::pwrite(fd, other.data(), other.size(), 0) != static_cast<ssize_t>(other.size()))
+      ::_exit(1);
     ::_exit(0);  // the lock goes with the process
   }
   char byte;
@@ -437,8 +437,8 @@ TEST(Plej, TheLockIsWaitedForAndAHolderThatKeepsItIsNotWaitedForLong) {
   int status = 0;
   ::waitpid(holder, &status, 0);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  const std::string merged = other.substr(0, 56) + Renamed(other.substr(56, 56), "Nova", 8000) +
-                             other.substr(56, 168);
+  const std::string merged =
+      other.substr(0, 56) + Renamed(other.substr(56, 56), "Nova", 8000) + other.substr(56, 168);
   EXPECT_EQ(ReadFile(path), merged);
 
   // A holder that never lets go: the save goes ahead without the lock.

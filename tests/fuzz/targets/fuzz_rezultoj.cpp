@@ -84,7 +84,8 @@ std::vector<Place> Entered(std::vector<Place> places, std::string_view name, std
 }
 
 // `after` is `before` (a table in place order) with the result entered by the model.
-void CheckEntered(const Plej& before, const Plej& after, std::string_view name, std::int32_t score) {
+void CheckEntered(const Plej& before, const Plej& after, std::string_view name,
+                  std::int32_t score) {
   const std::vector<Place> expected = Entered(Places(before), name, score);
   const std::vector<Place> got = Places(after);
   for (std::size_t i = 0; i < expected.size(); ++i) {
