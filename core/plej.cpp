@@ -347,7 +347,11 @@ std::optional<Plej> ReadWholeTable(const std::string& target) {
 long TemporaryOwner(std::string_view rest) {
   const std::size_t dot = rest.find('.');
   if (dot == 0 || dot == std::string_view::npos || dot > 9) return 0;
-  if (rest.substr(dot + 1).size() != 8 + 4 || !rest.ends_with(".tmp")) return 0;
+  const std::string_view hex = rest.substr(dot + 1, 8);
+  if (rest.substr(dot + 1) != std::string(hex) + ".tmp" || hex.size() != 8 ||
+      hex.find_first_not_of("0123456789abcdef") != std::string_view::npos) {
+    return 0;
+  }
   long pid = 0;
   for (char c : rest.substr(0, dot)) {
     if (c < '0' || c > '9') return 0;

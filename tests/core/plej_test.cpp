@@ -465,7 +465,7 @@ TEST(Plej, SavesOfDeadProcessesLeaveNoDebris) {
   ::waitpid(gone, nullptr, 0);
   const std::string dead = ".LITERFAL.REZ." + std::to_string(gone) + ".0badf00d.tmp";
   const std::string alive = ".LITERFAL.REZ." + std::to_string(::getppid()) + ".12345678.tmp";
-  const std::string notOurs = ".LITERFAL.REZ.notapid.tmp";
+  const std::string notOurs = ".LITERFAL.REZ." + std::to_string(gone) + ".notahex.tmp";
   for (const std::string& name : {dead, alive, notOurs, std::string("LITERFAL.REZ.lock")}) {
     WriteFile(dir / name, "half");
   }
