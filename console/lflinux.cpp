@@ -196,8 +196,7 @@ class Lflinux final : public Observanto {
       t_.WriteLn("Via nomo?");
       t_.Flush();
     });
-    PLEJ.ENMETUREZ(name, score);
-    SavePlej(PLEJ);
+    EnterResult(PLEJ, name, score);  // merged with the file, as another game may have saved
   }
 
   Terminalo& t_;

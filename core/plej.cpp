@@ -1,14 +1,19 @@
 #include "plej.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <random>
+#include <thread>
 
 #include "ioerror.h"
 #include "nomo.h"
@@ -128,10 +133,12 @@ Plej LoadPlejFenestra(const std::string& path) {
 
 namespace {
 
-void WriteAll(int fd, const Plej& plej, const std::string& path) {
+// Writes the 280 bytes at the start of the file, whatever the file position.
+void WriteTable(int fd, const Plej& plej, const std::string& path) {
   std::size_t done = 0;
   while (done < plej.bytes.size()) {
-    ssize_t put = ::write(fd, plej.bytes.data() + done, plej.bytes.size() - done);
+    ssize_t put =
+        ::pwrite(fd, plej.bytes.data() + done, plej.bytes.size() - done, static_cast<off_t>(done));
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) throw IoError::FromErrno(errno, IoDirekto::Skribi, path);
     done += static_cast<std::size_t>(put);
@@ -148,35 +155,43 @@ std::string SaveTarget(const std::string& path) {
   return path;
 }
 
+std::filesystem::path Folder(const std::string& target) {
+  std::filesystem::path folder = std::filesystem::path(target).parent_path();
+  return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+// ".LITERFAL.REZ.<pid>." : the start of the name of every temporary file of one process.
+std::string TemporaryPrefix(const std::string& target, long pid) {
+  return "." + std::filesystem::path(target).filename().string() + "." + std::to_string(pid) + ".";
+}
+
 std::string TemporaryName(const std::string& target) {
   static std::mt19937 generator{std::random_device{}()};
-  std::filesystem::path path(target);
-  char suffix[32];
-  std::snprintf(suffix, sizeof suffix, ".%d.%08x", static_cast<int>(::getpid()),
-                static_cast<unsigned>(generator()));
-  std::string name(1, '.');
-  name += path.filename().string();
-  name += suffix;
-  name += ".tmp";
-  return (path.parent_path() / name).string();
+  char suffix[16];
+  std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(generator()));
+  const std::string name = TemporaryPrefix(target, ::getpid()) + suffix + ".tmp";
+  return (Folder(target) / name).string();
 }
 
 void SyncFolder(const std::string& target) {
-  std::filesystem::path folder = std::filesystem::path(target).parent_path();
-  if (folder.empty()) folder = std::filesystem::current_path();
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = ::open(Folder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;  // the rename is done; a folder we cannot open cannot be flushed
   ::fsync(fd);
   ::close(fd);
 }
 
-// The plain rewrite: empty the file and write it. Used only where no new file can be
-// made beside the results file.
+// The rewrite used only where no new file can be made beside the results file. It never
+// empties the file first: the new table is written over the old one, then the file is cut
+// to the table's size (a longer file keeps its tail until then, which no reader looks at)
+// and flushed. A kill at any step leaves the old table or the new one, whole.
 void RewriteInPlace(const Plej& plej, const std::string& target) {
-  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) throw IoError::FromErrno(errno, IoDirekto::Skribi, target);
   try {
-    WriteAll(fd, plej, target);
+    WriteTable(fd, plej, target);
+    if (::ftruncate(fd, static_cast<off_t>(kPlejBajtoj)) != 0 || ::fsync(fd) != 0) {
+      throw IoError::FromErrno(errno, IoDirekto::Skribi, target);
+    }
   } catch (...) {
     ::close(fd);
     throw;
@@ -206,6 +221,8 @@ void SavePlej(const Plej& plej, const std::string& path) {
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
+    // Only an existing file can be rewritten in place: a new one would be empty for a moment.
+    if (!exists) throw IoError::FromErrno(errno, IoDirekto::Skribi, target);
     RewriteInPlace(plej, target);
     return;
   }
@@ -214,7 +231,7 @@ void SavePlej(const Plej& plej, const std::string& path) {
     if (exists && ::fchmod(fd, old.st_mode & 07777) != 0) {
       throw IoError::FromErrno(errno, IoDirekto::Skribi, target);
     }
-    WriteAll(fd, plej, target);
+    WriteTable(fd, plej, target);
     if (::fsync(fd) != 0) throw IoError::FromErrno(errno, IoDirekto::Skribi, target);
     const int closed = ::close(fd);
     fd = -1;
@@ -229,6 +246,152 @@ void SavePlej(const Plej& plej, const std::string& path) {
     throw;
   }
   SyncFolder(target);
+}
+
+namespace {
+
+constexpr auto kLockWait = std::chrono::seconds(2);
+constexpr auto kLockPoll = std::chrono::milliseconds(5);
+
+bool IsNamed(int fd, const std::string& path) {
+  struct stat open {};
+  struct stat named {};
+  return ::fstat(fd, &open) == 0 && ::stat(path.c_str(), &named) == 0 &&
+         open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+bool OpensForWriting(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+// The exclusive lock every save holds while it reads and writes the results file: a flock
+// on the results file itself, or, while that file cannot be opened for writing (there is
+// none yet), on the lock file "LITERFAL.REZ.lock" beside it, which is there only while it is
+// held. A save replaces the results file by a new one, so a lock won on a file that is no
+// longer the one named is let go and taken again on the file now there.
+class ResultsLock {
+ public:
+  explicit ResultsLock(const std::string& target) : lockFile_(target + ".lock") {
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    while (TryToLock(target, deadline) == Try::Again) {
+    }
+  }
+  ~ResultsLock() {
+    if (fd_ < 0) return;
+    if (onLockFile_) ::unlink(lockFile_.c_str());  // while it is still held
+    ::close(fd_);
+  }
+  ResultsLock(const ResultsLock&) = delete;
+  ResultsLock& operator=(const ResultsLock&) = delete;
+
+  bool HoldsLockFile() const { return fd_ >= 0 && onLockFile_; }
+  const std::string& LockFile() const { return lockFile_; }
+
+ private:
+  enum class Try { Locked, Again, GiveUp };
+
+  Try TryToLock(const std::string& target, std::chrono::steady_clock::time_point deadline) {
+    bool onLockFile = false;
+    int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+      // flock needs no write access: a lock file shared by several users may be read-only.
+      fd = ::open(lockFile_.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+      onLockFile = true;
+    }
+    if (fd < 0) return Try::GiveUp;  // a folder that may not be written: no lock to be had
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      if ((errno != EWOULDBLOCK && errno != EINTR) ||
+          std::chrono::steady_clock::now() >= deadline) {
+        ::close(fd);
+        return Try::GiveUp;  // no locks here, or a holder that does not let go: go on without
+      }
+      std::this_thread::sleep_for(kLockPoll);
+    }
+    const bool current =
+        onLockFile ? IsNamed(fd, lockFile_) && !OpensForWriting(target) : IsNamed(fd, target);
+    if (current) {
+      fd_ = fd;
+      onLockFile_ = onLockFile;
+      return Try::Locked;
+    }
+    // The results file came or was replaced meanwhile: our lock file is no longer needed.
+    if (onLockFile && IsNamed(fd, lockFile_)) ::unlink(lockFile_.c_str());
+    ::close(fd);
+    return std::chrono::steady_clock::now() < deadline ? Try::Again : Try::GiveUp;
+  }
+
+  std::string lockFile_;
+  int fd_ = -1;
+  bool onLockFile_ = false;
+};
+
+// The whole table in the file, or nothing when the file cannot be read or is short.
+std::optional<Plej> ReadWholeTable(const std::string& target) {
+  const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  Plej plej;
+  try {
+    const std::size_t got = ReadUpTo(fd, plej.bytes.data(), plej.bytes.size(), target);
+    ::close(fd);
+    if (got < kPlejBajtoj) return std::nullopt;
+  } catch (const IoError&) {
+    return std::nullopt;  // ReadUpTo has closed the file
+  }
+  return plej;
+}
+
+// A process id from "<digits>.<8 hex digits>.tmp", or 0.
+long TemporaryOwner(std::string_view rest) {
+  const std::size_t dot = rest.find('.');
+  if (dot == 0 || dot == std::string_view::npos || dot > 9) return 0;
+  const std::string_view hex = rest.substr(dot + 1, 8);
+  if (rest.substr(dot + 1) != std::string(hex) + ".tmp" || hex.size() != 8 ||
+      hex.find_first_not_of("0123456789abcdef") != std::string_view::npos) {
+    return 0;
+  }
+  long pid = 0;
+  for (char c : rest.substr(0, dot)) {
+    if (c < '0' || c > '9') return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid;
+}
+
+// Removes the temporary files that saves killed before their rename left beside the
+// results file; one of a process that still runs is left alone.
+void RemoveDeadTemporaries(const std::string& target) {
+  const std::string prefix = "." + std::filesystem::path(target).filename().string() + ".";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(Folder(target), error)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(prefix)) continue;
+    const long pid = TemporaryOwner(std::string_view(name).substr(prefix.size()));
+    if (pid <= 0 || pid == ::getpid()) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) ::unlink(entry.path().c_str());
+  }
+}
+
+// A lock file left by a killed save: removed when nobody holds it.
+void RemoveIdleLockFile(const std::string& lockFile) {
+  const int fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && IsNamed(fd, lockFile)) ::unlink(lockFile.c_str());
+  ::close(fd);
+}
+
+}  // namespace
+
+void EnterResult(Plej& plej, std::string_view name, std::int32_t score, const std::string& path) {
+  const std::string target = SaveTarget(path);
+  const ResultsLock lock(target);
+  RemoveDeadTemporaries(target);
+  if (!lock.HoldsLockFile()) RemoveIdleLockFile(lock.LockFile());
+  if (std::optional<Plej> fresh = ReadWholeTable(target)) plej = *fresh;
+  if (plej.Qualifies(score)) plej.ENMETUREZ(name, score);
+  SavePlej(plej, target);
 }
 
 }  // namespace literfal

@@ -61,9 +61,23 @@ inline constexpr const char* kRezultojEraro = "LITERFAL.REZ estas malbona";
 // and writing or holds fewer than 280 bytes throws RezultojMalbonaj.
 Plej LoadPlejFenestra(const std::string& path = kRezultDosiero);
 
-// Writes the table safely: a new file beside `path`, flushed and renamed over it.
-// Throws IoError; the old file is left whole on every failure.
+// Writes the table safely: a new file beside `path`, flushed and renamed over it. Where no
+// new file can be made beside it (a folder that may not be written), the existing file is
+// overwritten in place, never emptied first. Throws IoError; on every failure and at every
+// moment of a kill the file holds either the old table or the new one, whole.
 void SavePlej(const Plej& plej, const std::string& path = kRezultDosiero);
+
+// Enters a finished game's result into the results file the one way both programs do it,
+// so that games running at the same time never lose each other's results. Under an
+// exclusive lock shared by every program (waited for two seconds at most; after that the
+// save goes ahead without it rather than hang the game), the table is read from the file
+// again, the result enters that table by ENMETUREZ if it still qualifies there, the table
+// is saved by SavePlej, and `plej` becomes the table saved. A file that is missing or holds
+// no whole table at that moment is not read: the result enters `plej` as it stands. Left-over
+// temporary files of saves whose process is gone are removed on the way. Throws IoError as
+// SavePlej does; `plej` then holds the result all the same.
+void EnterResult(Plej& plej, std::string_view name, std::int32_t score,
+                 const std::string& path = kRezultDosiero);
 
 }  // namespace literfal
 

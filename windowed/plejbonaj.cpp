@@ -68,10 +68,10 @@ void TREZULTOJ::AldonuRezulton(std::int32_t score) {
   // OK or Cancel is not looked at: Cancel leaves the name empty.
   const QString name = QInputDialog::getText(QApplication::activeWindow(), QStringLiteral("Nomo"),
                                              QStringLiteral("Vian nomon, mi petas"));
-  PLEJ.ENMETUREZ(name.toStdString(), score);
-  // A failed save goes up to the handler that called us, which shows it and goes on; the
-  // table keeps the new entry and the text follows at the next activation.
-  literfal::SavePlej(PLEJ, path_);
+  // Entered into the table as the file holds it now (another game may have saved since),
+  // which PLEJ becomes. A failed save goes up to the handler that called us, which shows it
+  // and goes on; the table keeps the new entry and the text follows at the next activation.
+  literfal::EnterResult(PLEJ, name.toStdString(), score, path_);
   FormActivate();
 }
 

@@ -1,13 +1,17 @@
 #include "plej.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <functional>
+#include <set>
+#include <vector>
 
 #include "ioerror.h"
 #include "test_support.h"
@@ -313,6 +317,206 @@ TEST(Plej, AFailedSaveRemovesItsTemporaryFile) {
   plej_testing::afterTemporaryWritten = nullptr;
   EXPECT_EQ(ReadFile(path), kDefaults);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+// ---- Entering a result: merged with the file under a lock ----
+
+std::set<std::string> FolderNames(const TempDir& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+TEST(Plej, EnterResultMergesWithTheFileAsItIsNow) {
+  // The table another game saved while this one ran.
+  const std::string other = Entry("Alia", 9000) + kDefaults.substr(0, 224);
+  struct Case {
+    const char* what;
+    std::optional<std::string> file;  // at the moment of the save; nullopt: no file
+    std::int32_t score;
+    std::string expected;  // the file afterwards, and the table in memory
+  } cases[] = {
+      {"another game saved meanwhile", other, 4500,
+       other.substr(0, 112) + Renamed(other.substr(112, 56), "Nova", 4500) +
+           other.substr(112, 112)},
+      {"no longer qualifies in the file's table", other, 1500, other},
+      {"no file: the table in memory", std::nullopt, 4500,
+       kDefaults.substr(0, 56) + Renamed(kDefaults.substr(56, 56), "Nova", 4500) +
+           kDefaults.substr(56, 168)},
+      {"a short file is not read", kDefaults.substr(0, 100), 1500,
+       kDefaults.substr(0, 224) + Renamed(kDefaults.substr(224, 56), "Nova", 1500)},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string path = dir / "LITERFAL.REZ";
+    if (c.file) WriteFile(path, *c.file);
+    Plej plej = Plej::Defaults();  // as loaded at start-up
+    EnterResult(plej, "Nova", c.score, path);
+    EXPECT_EQ(ReadFile(path), c.expected) << c.what;
+    EXPECT_EQ(Bytes(plej), c.expected) << c.what;
+    EXPECT_EQ(FolderNames(dir), std::set<std::string>{"LITERFAL.REZ"}) << c.what;
+  }
+}
+
+// Forks `count` processes that enter a result each at the same moment, every one with the
+// table it loaded before the others saved. Returns once all have ended.
+void EnterAtOnce(const std::string& path, int count) {
+  std::vector<pid_t> children;
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  for (int i = 0; i < count; ++i) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(go[1]);
+      Plej plej = std::filesystem::exists(path) ? LoadPlejKonzola(path) : Plej::Defaults();
+      char byte;
+      if (::read(go[0], &byte, 1) != 0) ::_exit(3);  // wait until the pipe closes
+      try {
+        EnterResult(plej, "Ludanto " + std::to_string(i), 6000 + i, path);
+      } catch (const IoError&) {
+        ::_exit(2);
+      }
+      ::_exit(0);
+    }
+    children.push_back(child);
+  }
+  ::close(go[0]);
+  ::close(go[1]);  // all start together
+  for (pid_t child : children) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+}
+
+TEST(Plej, GamesSavingAtOnceKeepEveryResult) {
+  for (const bool fileAtStart : {true, false}) {
+    for (int round = 0; round < 10; ++round) {
+      TempDir dir;
+      const std::string path = dir / "LITERFAL.REZ";
+      if (fileAtStart) WriteFile(path, kDefaults);
+      EnterAtOnce(path, kLokoj);
+      const Plej saved = LoadPlejFenestra(path);
+      std::set<std::string> names;
+      for (int place = 1; place <= kLokoj; ++place) {
+        names.insert(saved.Name(place));
+        EXPECT_EQ(saved.Score(place), 6000 + kLokoj - place) << round;
+      }
+      EXPECT_EQ(names.size(), 5u) << round;
+      // Neither a lock file nor a temporary file is left.
+      EXPECT_EQ(FolderNames(dir), std::set<std::string>{"LITERFAL.REZ"}) << round;
+    }
+  }
+}
+
+TEST(Plej, TheLockIsWaitedForAndAHolderThatKeepsItIsNotWaitedForLong) {
+  TempDir dir;
+  const std::string path = dir / "LITERFAL.REZ";
+  WriteFile(path, kDefaults);
+  const std::string other = Entry("Alia", 9000) + kDefaults.substr(0, 224);
+
+  // A holder that saves its own table and then lets go: this save waits and merges.
+  int locked[2];
+  ASSERT_EQ(::pipe(locked), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    const int fd = ::open(path.c_str(), O_RDWR);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+    if (::write(locked[1], "x", 1) != 1) ::_exit(1);
+    ::usleep(300 * 1000);
+    if (::pwrite(fd, other.data(), other.size(), 0) != static_cast<ssize_t>(other.size()))
+      ::_exit(1);
+    ::_exit(0);  // the lock goes with the process
+  }
+  char byte;
+  ASSERT_EQ(::read(locked[0], &byte, 1), 1);
+  Plej plej = Plej::Defaults();
+  EnterResult(plej, "Nova", 8000, path);
+  int status = 0;
+  ::waitpid(holder, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string merged =
+      other.substr(0, 56) + Renamed(other.substr(56, 56), "Nova", 8000) + other.substr(56, 168);
+  EXPECT_EQ(ReadFile(path), merged);
+
+  // A holder that never lets go: the save goes ahead without the lock.
+  const int fd = ::open(path.c_str(), O_RDWR);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  const pid_t saver = ::fork();
+  if (saver == 0) {
+    Plej table = Plej::Defaults();
+    EnterResult(table, "Tria", 8500, path);
+    ::_exit(0);
+  }
+  ::waitpid(saver, &status, 0);
+  ::close(fd);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(LoadPlejFenestra(path).Name(2), "Tria");
+}
+
+TEST(Plej, SavesOfDeadProcessesLeaveNoDebris) {
+  TempDir dir;
+  const std::string path = dir / "LITERFAL.REZ";
+  WriteFile(path, kDefaults);
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string dead = ".LITERFAL.REZ." + std::to_string(gone) + ".0badf00d.tmp";
+  const std::string alive = ".LITERFAL.REZ." + std::to_string(::getppid()) + ".12345678.tmp";
+  const std::string notOurs = ".LITERFAL.REZ." + std::to_string(gone) + ".notahex.tmp";
+  for (const std::string& name : {dead, alive, notOurs, std::string("LITERFAL.REZ.lock")}) {
+    WriteFile(dir / name, "half");
+  }
+  Plej plej = Plej::Defaults();
+  EnterResult(plej, "Nova", 4500, path);
+  EXPECT_EQ(FolderNames(dir), (std::set<std::string>{"LITERFAL.REZ", alive, notOurs}));
+
+  // A lock file that a live save holds is left to it.
+  std::filesystem::remove(dir / alive);
+  std::filesystem::remove(dir / notOurs);
+  const int held = ::open((dir / "LITERFAL.REZ.lock").c_str(), O_RDONLY | O_CREAT, 0644);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  EnterResult(plej, "Nova", 4500, path);
+  EXPECT_EQ(FolderNames(dir), (std::set<std::string>{"LITERFAL.REZ", "LITERFAL.REZ.lock"}));
+  ::close(held);
+}
+
+TEST(Plej, EnteringAResultInAFolderThatMayNotBeWritten) {
+  SharedDir withFile;  // the usual shared layout: the file may be written, the folder not
+  const std::string fileCase = withFile.dir / "LITERFAL.REZ";
+  WriteFile(fileCase, kDefaults + "tail of a longer file");
+  ::chmod(fileCase.c_str(), 0666);
+  SharedDir noFile;
+  const std::string noFileCase = noFile.dir / "LITERFAL.REZ";
+  for (const auto* dir : {&withFile.dir, &noFile.dir}) {
+    std::filesystem::permissions(dir->path(), std::filesystem::perms::owner_all |
+                                                  std::filesystem::perms::group_exec |
+                                                  std::filesystem::perms::others_exec);
+  }
+  const int status = AsNobody([&] {
+    Plej plej = Plej::Defaults();
+    try {
+      EnterResult(plej, "Nova", 9999, fileCase);  // rewritten in place, under the lock
+    } catch (const IoError&) {
+      return 1;
+    }
+    try {
+      EnterResult(plej, "Nova", 9999, noFileCase);  // no lock file can be made: no wait
+      return 2;
+    } catch (const IoError& error) {
+      if (error.Number() != kAliroRifuzita) return 3;
+    }
+    return 0;
+  });
+  if (status == -1) GTEST_SKIP() << "no user 'nobody' to drop privileges to";
+  EXPECT_EQ(status, 0);
+  Plej expected = Plej::Defaults();
+  expected.ENMETUREZ("Nova", 9999);
+  EXPECT_EQ(ReadFile(fileCase), Bytes(expected));  // cut to the table's size
+  EXPECT_EQ(FolderNames(withFile.dir), std::set<std::string>{"LITERFAL.REZ"});
+  EXPECT_TRUE(FolderNames(noFile.dir).empty());
 }
 
 }  // namespace
