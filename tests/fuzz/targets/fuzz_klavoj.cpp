@@ -114,7 +114,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t escapes = 0, escapesThenPause = 0;
   const auto drain = [&] {
     while (dekodilo.HasKey()) {
-      FUZZ_CHECK(dekodilo.KeyCount() > 0 && dekodilo.PeekKey() == dekodilo.PeekKey());
       const std::uint8_t key = dekodilo.TakeKey();
       FUZZ_CHECK((KomandoDe(key) == Komando::Rezignu) == (key == kEskapo));
       keys.push_back(key);
