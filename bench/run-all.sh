@@ -22,10 +22,9 @@ done
 
 "$root/scripts/install-deps" bench
 
-if ! cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DLITERFAL_TESTS=OFF >/dev/null; then
+if ! (cd "$root" && cmake --preset bench >/dev/null); then
   echo "Configuring without the windowed program (Qt 6 or FluidSynth missing?)" >&2
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DLITERFAL_TESTS=OFF \
-    -DLITERFAL_WINDOWED=OFF >/dev/null
+  (cd "$root" && cmake --preset bench -DLITERFAL_WINDOWED=OFF >/dev/null)
 fi
 targets="literfal_bench lflinux"
 if grep -q "^LITERFAL_WINDOWED:BOOL=ON" "$build/CMakeCache.txt" &&

@@ -9,14 +9,7 @@
 // each size, so that the small icons stay sharp and the large ones smooth. The same font
 // file, FreeType and zlib versions always give the same bytes.
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_BBOX_H
-#include FT_BITMAP_H
-#include FT_OUTLINE_H
 #include <zlib.h>
-
-#include "grey_render.h"
 
 #include <algorithm>
 #include <array>
@@ -28,6 +21,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "font_face.h"
 
 namespace {
 
@@ -89,29 +84,10 @@ void FillRoundedSquare(Image& image, double left, double right, double radius, c
     }
 }
 
-FT_Pos Round26(double v) { return static_cast<FT_Pos>(std::lround(v * 64.0)); }
-
-void Transform(FT_Outline& outline, double fx, double fy) {
-  FT_Matrix m{static_cast<FT_Fixed>(std::lround(fx * 65536.0)), 0, 0,
-              static_cast<FT_Fixed>(std::lround(fy * 65536.0))};
-  FT_Outline_Transform(&outline, &m);
-}
-
+// The face's L, drawn as the letter pictures draw their letters.
 class Font {
  public:
-  explicit Font(const std::string& path) {
-    if (FT_Init_FreeType(&library_)) throw std::runtime_error("FreeType does not start");
-    if (FT_New_Face(library_, path.c_str(), 0, &face_)) {
-      FT_Done_FreeType(library_);
-      throw std::runtime_error("cannot open the font " + path);
-    }
-  }
-  ~Font() {
-    FT_Done_Face(face_);
-    FT_Done_FreeType(library_);
-  }
-  Font(const Font&) = delete;
-  Font& operator=(const Font&) = delete;
+  explicit Font(const std::string& path) : face_(path) {}
 
   // The letter's coverage on a size x size canvas (row 0 at the top): cap_height whole
   // pixels high with strokes of stroke whole pixels, centred on the pixel grid so that
@@ -119,11 +95,7 @@ class Font {
   std::vector<unsigned char> Letter(int size, int cap_height, int stroke) {
     // L is one polygon: its stem is the gap between its two smallest x, its bar the gap
     // between its two smallest y (in font units).
-    const FT_UInt index = FT_Get_Char_Index(face_, U'L');
-    if (index == 0) throw std::runtime_error("the font has no L");
-    if (FT_Load_Glyph(face_, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP))
-      throw std::runtime_error("cannot load a glyph");
-    const FT_Outline& glyph = face_->glyph->outline;
+    const FT_Outline& glyph = face_.Unscaled(U'L');
     std::vector<FT_Pos> xs, ys;
     for (int i = 0; i < glyph.n_points; ++i) {
       xs.push_back(glyph.points[i].x);
@@ -142,11 +114,8 @@ class Font {
     // the letter cap_height high once its bar is stroke high follows at once.
     const double sy = (cap_height - stroke) / (high - bar);  // pixels per font unit
     const double sx = sy * kCondense;
-    FT_Outline outline;
-    if (FT_Outline_New(library_, glyph.n_points, glyph.n_contours, &outline))
-      throw std::runtime_error("out of memory");
-    FT_Outline_Copy(&glyph, &outline);
-    Transform(outline, sx * 64.0, sy * 64.0);
+    FT_Outline outline = face_.Copy(glyph);
+    ScaleOutline(outline, sx * 64.0, sy * 64.0);
     FT_Outline_EmboldenXY(&outline, Round26(stroke - stem * sx), Round26(stroke - bar * sy));
     FT_BBox box;
     FT_Outline_Get_BBox(&outline, &box);
@@ -155,12 +124,11 @@ class Font {
     FT_Outline_Translate(&outline, 64 * std::lround((size - width) / 2) - box.xMin,
                          64 * std::lround((size - height) / 2) - box.yMin);
 
-    return RenderGrey(library_, outline, size, size);
+    return face_.Render(outline, size, size);
   }
 
  private:
-  FT_Library library_ = nullptr;
-  FT_Face face_ = nullptr;
+  FontFace face_;
 };
 
 Image DrawIcon(Font& font, int size) {

@@ -15,14 +15,6 @@
 // and thinning them by half breaks the apexes of A, M and V. The same font file and
 // FreeType version always give the same bytes.
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_BBOX_H
-#include FT_BITMAP_H
-#include FT_OUTLINE_H
-
-#include "grey_render.h"
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -33,6 +25,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "font_face.h"
 
 namespace {
 
@@ -91,15 +85,11 @@ Extent ExtentOf(const Mask& m) {
   return e;
 }
 
+// The face's proportions, taken from H, and its letters rendered to masks.
 class Font {
  public:
-  explicit Font(const std::string& path) {
-    if (FT_Init_FreeType(&library_)) throw std::runtime_error("FreeType does not start");
-    if (FT_New_Face(library_, path.c_str(), 0, &face_)) {
-      FT_Done_FreeType(library_);
-      throw std::runtime_error("cannot open the font " + path);
-    }
-    units_ = face_->units_per_EM;
+  explicit Font(const std::string& path) : face_(path) {
+    units_ = face_.units_per_em();
     cap_height_ = Measure(U'H', false, true);
     stem_width_ = Measure(U'H', true, false);
     bar_height_ = Measure(U'H', false, false);
@@ -110,12 +100,6 @@ class Font {
   double cap_height() const { return cap_height_; }
   double stem_width() const { return stem_width_; }
   double bar_height() const { return bar_height_; }
-  ~Font() {
-    FT_Done_Face(face_);
-    FT_Done_FreeType(library_);
-  }
-  Font(const Font&) = delete;
-  Font& operator=(const Font&) = delete;
 
   // Renders one character into a canvas of the given size. The outline is scaled to
   // (sx, sy) pixels per em and grown (or thinned) by (grow_x, grow_y) pixels; then it is
@@ -124,16 +108,11 @@ class Font {
   // the pixels that are at least half covered.
   Mask Render(char32_t code, int canvas_width, int canvas_height, double box_width, double bottom,
               double box_height, double sx, double sy, double grow_x, double grow_y) {
-    LoadUnscaled(code);
-    FT_Outline outline;
-    if (FT_Outline_New(library_, face_->glyph->outline.n_points, face_->glyph->outline.n_contours,
-                       &outline))
-      throw std::runtime_error("out of memory");
-    FT_Outline_Copy(&face_->glyph->outline, &outline);
+    FT_Outline outline = face_.Copy(face_.Unscaled(code));
 
     // Font units to 26.6 pixels at the given size per em.
-    Scale(outline, sx * 64.0 / units_, sy * 64.0 / units_);
-    FT_Outline_EmboldenXY(&outline, Round(grow_x * 64.0), Round(grow_y * 64.0));
+    ScaleOutline(outline, sx * 64.0 / units_, sy * 64.0 / units_);
+    FT_Outline_EmboldenXY(&outline, Round26(grow_x), Round26(grow_y));
 
     FT_BBox box;
     FT_Outline_Get_BBox(&outline, &box);
@@ -141,14 +120,13 @@ class Font {
     const double h = static_cast<double>(box.yMax - box.yMin);
     const double fy = box_height * 64.0 / h;
     const double fx = std::min(fy, box_width * 64.0 / w);
-    Scale(outline, fx, fy);
+    ScaleOutline(outline, fx, fy);
     FT_Outline_Get_BBox(&outline, &box);
     const double fitted_width = static_cast<double>(box.xMax - box.xMin);
-    FT_Outline_Translate(&outline, Round((canvas_width * 64.0 - fitted_width) / 2.0) - box.xMin,
-                         Round(bottom * 64.0) - box.yMin);
+    FT_Outline_Translate(&outline, Round26((canvas_width - fitted_width / 64.0) / 2.0) - box.xMin,
+                         Round26(bottom) - box.yMin);
 
-    const std::vector<unsigned char> grey =
-        RenderGrey(library_, outline, canvas_width, canvas_height);
+    const std::vector<unsigned char> grey = face_.Render(outline, canvas_width, canvas_height);
 
     Mask mask(canvas_width, canvas_height);
     for (size_t i = 0; i < grey.size(); ++i) mask.on[i] = grey[i] >= 128 ? 1 : 0;
@@ -156,36 +134,19 @@ class Font {
   }
 
  private:
-  static FT_Pos Round(double v) { return static_cast<FT_Pos>(v < 0 ? v - 0.5 : v + 0.5); }
-
-  static void Scale(FT_Outline& outline, double fx, double fy) {
-    FT_Matrix m{Round(fx * 65536.0), 0, 0, Round(fy * 65536.0)};
-    FT_Outline_Transform(&outline, &m);
-  }
-
-  void LoadUnscaled(char32_t code) {
-    const FT_UInt index = FT_Get_Char_Index(face_, code);
-    if (index == 0) throw std::runtime_error("the font has no glyph for a needed character");
-    if (FT_Load_Glyph(face_, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP))
-      throw std::runtime_error("cannot load a glyph");
-  }
-
   // Measures a glyph at one pixel per font unit: its whole height (whole), or the first
   // run of ink along its middle row (across) or its middle column.
   double Measure(char32_t code, bool across, bool whole) {
-    LoadUnscaled(code);
+    FT_Outline& glyph = face_.Unscaled(code);
     FT_BBox box;
-    FT_Outline_Get_BBox(&face_->glyph->outline, &box);
+    FT_Outline_Get_BBox(&glyph, &box);
     if (whole) return static_cast<double>(box.yMax - box.yMin);
     const int w = static_cast<int>(box.xMax - box.xMin) + 1;
     const int h = static_cast<int>(box.yMax - box.yMin) + 1;
-    FT_Outline outline;
-    FT_Outline_New(library_, face_->glyph->outline.n_points, face_->glyph->outline.n_contours,
-                   &outline);
-    FT_Outline_Copy(&face_->glyph->outline, &outline);
+    FT_Outline outline = face_.Copy(glyph);
     FT_Outline_Translate(&outline, -box.xMin, -box.yMin);
-    Scale(outline, 64.0, 64.0);
-    const std::vector<unsigned char> grey = RenderGrey(library_, outline, w, h);
+    ScaleOutline(outline, 64.0, 64.0);
+    const std::vector<unsigned char> grey = face_.Render(outline, w, h);
     auto ink = [&](int x, int y) { return grey[static_cast<size_t>(y) * w + x] >= 128; };
     int run = 0;
     if (across) {
@@ -196,8 +157,7 @@ class Font {
     return run;
   }
 
-  FT_Library library_ = nullptr;
-  FT_Face face_ = nullptr;
+  FontFace face_;
   double units_ = 2048;
   double cap_height_ = 0, stem_width_ = 0, bar_height_ = 0;
 };
