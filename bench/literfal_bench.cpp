@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Benchmarks: the word search over full and game-like boards and the lookup, each beside
 // the reference (the binary search of tests/core/reference_search.h) and a hash set of the
 // same words in the same run; the prefix tree's build time and memory; loading the two

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Whole-program figures for bench/run-all.sh, and the Markdown table of all figures.
 
     measure.py BUILD_DIR DATA_DIR BENCH_JSON RESULTS_MD [OUT_MD]

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Measures the console program lflinux in a pseudo-terminal of 80x25: the CPU time it
 # uses over 20 s in the menu and over 20 s of a game without keys, and the bytes it
 # writes to the terminal per tick. Prints figures; nothing passes or fails on time.

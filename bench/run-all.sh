@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds a Release tree (build-bench), runs the benchmarks and the whole-program figures,
 # and writes them as Markdown tables, with the core count and date, into the section of
 # bench/RESULTS.md between its markers (the rest of that file is written by hand).

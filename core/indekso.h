@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The word list as a prefix tree, built once when the list is loaded: a lookup reads a
 // word letter by letter, and the word search stops reading a run of letters as soon as
 // no word of the list begins with the letters read so far.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // File failures as the console program reports them: "IO-Error N <file>: <reason>",
 // with N in the classic numbering of such reports. The one table of numbers lives here.
 #pragma once

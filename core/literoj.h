@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Letter codes: a space is an empty cell, capitals keep their ASCII codes and the six
 // accented letters of Esperanto are 91..96 (Ŝ Ĝ Ĉ Ĥ Ŭ Ĵ).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Player names: stored as the bytes typed (UTF-8 on Linux), at most 50 of them.
 #pragma once
 

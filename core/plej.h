@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The five best results, held as the 280-byte block that is also the file
 // "LITERFAL.REZ": five entries of 56 bytes (length, 50 name bytes, one spare byte,
 // signed 32-bit little-endian score).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The rules of the game, shared by both programs: the board, the letter in play with
 // its tick and keys, and the word search with its scoring, levels and speed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "vortunit.h"
 
 #include <fcntl.h>

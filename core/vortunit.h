@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The word list "VORTOJ.BIN": 17702 records of 8 bytes (a length byte and seven letter
 // codes), sorted in the word order below, loaded once and then only asked whether a
 // word is in it. The loaded list builds its prefix tree (indekso.h) at once and answers

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Who answers for the Debian packages built here, and where the project lives: the
 # Maintainer and Homepage fields. Set them with -DLITERFAL_PACKAGE_MAINTAINER="Name <address>"
 # and -DLITERFAL_PACKAGE_HOMEPAGE=https://...

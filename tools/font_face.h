@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One font file opened with FreeType, and the few outline operations shared by the tools
 // that draw letters (the letter pictures and the icon).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Makes the desktop icon: one board cell of the windowed game, the white capital L on
 // black, framed in the yellow of an empty cell, as PNG files at the usual sizes.
 //

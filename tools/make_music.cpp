@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Makes the windowed program's music "muziko.mid", a cheerful tune of our own.
 //
 //   make_music OUTPUT_FILE

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Makes the windowed program's 29 letter pictures from the font DejaVu Sans.
 //
 //   make_pictures OUTPUT_DIR [FONT_FILE]

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Makes the game's word list VORTOJ.BIN from three Debian packages.
 
   wesperanto             /usr/share/dict/esperanto: the word forms (GPL-2+)

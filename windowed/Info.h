@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The information window: the title, the credits, and the rules with the keys.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The windowed program: the word list first, then the information window, the game window
 // (with its music checked and its pictures) and the results window, then the event loop.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game window: the board drawn from letter pictures, the timer and the arrow keys,
 // the list of the last words found, the score, the music and the program's menu.
 #pragma once

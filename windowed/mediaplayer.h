@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game window's music player: two buttons (Play, Pause) in front of a music engine.
 //
 // Opening checks the MIDI file and finds the soundfont at once, so that a start-up with broken

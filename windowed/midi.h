@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The check of a standard MIDI file, as the music player and the music tool's tests read one:
 // the header chunk, then the declared number of track chunks, each a well-formed sequence of
 // events. Plain C++, so that the tools' tests use the same reading as the game.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sounding music engine: a FluidSynth synthesizer with a General MIDI soundfont and a MIDI
 // file player, heard through the first sound output that opens. Nothing of FluidSynth is seen
 // outside this file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The music behind the player's two buttons: a piece that plays, stands still, goes back to its
 // start and reports its end. Two engines: a synthesizer heard through the sound output, and,
 // when no sound output opens, a silent one that only follows the piece's time on a clock.

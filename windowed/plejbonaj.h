@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The results window: owns the high-score table and shows it as five result lines.
 #pragma once
 

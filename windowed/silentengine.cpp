@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The silent music engine: without a sound output nothing is rendered. The piece's time is
 // kept from a clock, and one alarm at the end of the piece is all it wakes for.
 #include <QElapsedTimer>

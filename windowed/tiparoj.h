@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The three fonts of the windows, by family name and character height in pixels, so
 // that nothing scales with the system's font size, and the text colours of the
 // disabled components.
