@@ -10,14 +10,14 @@ namespace literfal {
 
 namespace {
 
-// The records that the classic lookup (a binary search over records low..high) can
-// stop at, in record order. A search reaches a record with the keys strictly between the
-// bounds that the comparisons above it set (`after` and `before`, when there are such),
-// so the record is found by a search for its own word exactly when that word lies
-// between them. On a sorted table that is every record save repeats of a word kept
-// already; on an unsorted one the index must miss what the search misses. The words
-// kept come out in strictly increasing word order: each part's bounds lie within those
-// of the part above it.
+// The records that a binary search over records low..high (the lookup the sorted table
+// is made for) can stop at, in record order. A search reaches a record with the keys
+// strictly between the bounds that the comparisons above it set (`after` and `before`,
+// when there are such), so the record is found by a search for its own word exactly when
+// that word lies between them. On a sorted table that is every record save repeats of a
+// word kept already; on an unsorted one the index must miss what the search misses. The
+// words kept come out in strictly increasing word order: each part's bounds lie within
+// those of the part above it.
 void Reachable(const std::uint8_t* table, int low, int high, const std::string_view* after,
                const std::string_view* before, std::vector<std::uint16_t>& records) {
   if (low > high) return;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // File failures as the console program reports them: "IO-Error N <file>: <reason>",
-// with N in the classic numbering of such reports. The one table of numbers lives here.
+// where N is also the program's exit status. The one table of numbers lives here; the
+// console program's man page (console/lflinux.6, EXIT STATUS) lists them for the player.
 #pragma once
 
 #include <stdexcept>
@@ -10,7 +11,7 @@ namespace literfal {
 
 enum class IoDirekto { Legi, Skribi };  // reading, writing
 
-// Classic error numbers.
+// The error numbers, as lflinux(6) documents them under EXIT STATUS.
 inline constexpr int kDosieroNeTrovita = 2;   // file not found
 inline constexpr int kVojoNeTrovita = 3;      // path not found
 inline constexpr int kTroDaDosieroj = 4;      // too many open files
@@ -18,8 +19,8 @@ inline constexpr int kAliroRifuzita = 5;      // access denied, read-only file s
 inline constexpr int kLegEraro = 100;         // read error, file shorter than needed
 inline constexpr int kSkribEraro = 101;       // write error, disk full
 
-// Maps an errno value to the classic number; anything unknown becomes 100 while
-// reading and 101 while writing.
+// Maps an errno value to its error number; anything unknown becomes 100 while reading
+// and 101 while writing.
 int IoErrorNumber(int errnum, IoDirekto direkto);
 
 class IoError : public std::runtime_error {

@@ -184,7 +184,8 @@ void SyncFolder(const std::string& target) {
 // The rewrite used only where no new file can be made beside the results file. It never
 // empties the file first: the new table is written over the old one, then the file is cut
 // to the table's size (a longer file keeps its tail until then, which no reader looks at)
-// and flushed. A kill at any step leaves the old table or the new one, whole.
+// and flushed. Between these steps the file holds the old table or the new one, whole; a
+// write that fails part-way (or a power cut during it) can leave part of each.
 void RewriteInPlace(const Plej& plej, const std::string& target) {
   const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) throw IoError::FromErrno(errno, IoDirekto::Skribi, target);

@@ -47,6 +47,12 @@ class Plej {
 // The score right-aligned in 6 characters (wider when needed), a space, the name.
 std::string ResultLine(std::int32_t score, std::string_view name);
 
+// The two programs load the results file differently on purpose: the console program
+// takes what a short file holds and names a failure by its error number, the windowed
+// program takes only a whole table and otherwise ends with one message. Pinned by the
+// tests Plej.LoadingByBothPrograms and
+// Plej.ReadOnlyFileLoadsAsDefaultsInTheConsoleAndIsBadForTheWindow.
+//
 // Console loading: no file that opens for reading and writing gives the defaults;
 // otherwise up to 280 bytes, the rest zero; an empty file is error 100. Throws IoError.
 Plej LoadPlejKonzola(const std::string& path = kRezultDosiero);
@@ -62,10 +68,12 @@ inline constexpr const char* kRezultojEraro = "LITERFAL.REZ estas malbona";
 // and writing or holds fewer than 280 bytes throws RezultojMalbonaj.
 Plej LoadPlejFenestra(const std::string& path = kRezultDosiero);
 
-// Writes the table safely: a new file beside `path`, flushed and renamed over it. Where no
-// new file can be made beside it (a folder that may not be written), the existing file is
-// overwritten in place, never emptied first. Throws IoError; on every failure and at every
-// moment of a kill the file holds either the old table or the new one, whole.
+// Writes the table: a new file beside `path`, flushed and renamed over it, so that a save
+// that fails or is killed leaves the old file whole. Where no new file can be made beside
+// it (a folder that may not be written), the existing file is rewritten in place instead:
+// the new table is written over the old one without emptying the file first, then the file
+// is cut to 280 bytes and flushed. A write that fails part-way there (or a power cut during
+// it) can leave part of the old table beside part of the new. Throws IoError.
 void SavePlej(const Plej& plej, const std::string& path = kRezultDosiero);
 
 // Enters a finished game's result into the results file the one way both programs do it,
