@@ -280,7 +280,7 @@ std::vector<std::uint8_t> LetterBmp(const Mask& m) {
   return BmpFile(1, {{0, 0, 0}, {255, 255, 255}}, pixels);
 }
 
-// The sixteen colours of the standard Windows palette, in their usual order.
+// The sixteen colours of the usual 16-colour table of 4-bit bitmaps, in their usual order.
 const std::vector<Rgb> kStandardColours = {
     {0, 0, 0},     {128, 0, 0},     {0, 128, 0},     {128, 128, 0},  {0, 0, 128}, {128, 0, 128},
     {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0},    {0, 255, 0}, {255, 255, 0},

@@ -107,7 +107,7 @@ TInformoj::TInformoj(QWidget* parent) : QDialog(parent) {
   QPalette black = Label10->palette();
   black.setColor(QPalette::WindowText, Qt::black);
   Label10->setPalette(black);
-  // 127 x 20 holds the caption in the old face; a wider face gets the width it needs.
+  // The caption's box is 127 x 20, or wider where the face sets the caption wider.
   Label10->setGeometry(104, 168, 127, 20);
   Label10->resize(std::max(127, Label10->sizeHint().width()), 20);
 

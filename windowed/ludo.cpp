@@ -169,7 +169,7 @@ void TListDrawer::paint(QPainter* painter, const QStyleOptionViewItem& option,
 
 QSize TListDrawer::sizeHint(const QStyleOptionViewItem& /*option*/,
                             const QModelIndex& /*index*/) const {
-  return {0, 20};  // ItemHeight
+  return {0, 20};  // every entry 20 pixels high
 }
 
 }  // namespace ludo_detail
@@ -277,7 +277,8 @@ void TForm2::BuildMenu() {
   connect(Rezultoj1, &QAction::triggered, this, &TForm2::Rezultoj1Click);
   connect(Informoj1, &QAction::triggered, this, &TForm2::Informoj1Click);
   connect(Fino1, &QAction::triggered, this, &TForm2::Fino1Click);
-  // The client area keeps the old window's client size below the menu bar.
+  // The client area below the menu bar is kKlientLargho x kKlientAlto, whatever height
+  // the menu bar has on this desktop.
   resize(kKlientLargho, kKlientAlto + menuBar()->sizeHint().height());
 }
 

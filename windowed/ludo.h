@@ -28,7 +28,7 @@ class TREZULTOJ;
 
 namespace ludo_detail {
 
-// The client area below the menu bar; its paint event is the form's FormPaint.
+// The client area below the menu bar; its paint event is the game window's FormPaint.
 class TKlientejo : public QWidget {
  public:
   using PaintHandler = std::function<void(QPainter&, const QRect&)>;
@@ -41,7 +41,7 @@ class TKlientejo : public QWidget {
   PaintHandler onPaint_;
 };
 
-// Draws each entry of the found-words list through the form's ListBox1DrawItem.
+// Draws each entry of the found-words list through the game window's ListBox1DrawItem.
 class TListDrawer : public QStyledItemDelegate {
  public:
   using DrawHandler = std::function<void(QPainter&, int, const QRect&)>;

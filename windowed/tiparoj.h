@@ -3,17 +3,17 @@
 // that nothing scales with the system's font size, and the text colours of the
 // disabled components.
 //
-// The layout was made for "MS Sans Serif" at 11 pixels (average character width 5,
-// widest character about 11), "Arial" and "Courier". Each is stood in for by a free face
-// that Debian installs, asked for by its own family name, so that no other installed
-// font can take its place ("Courier" alone becomes Nimbus Mono PS once fonts-urw-base35
-// is in). Figures at 11 pixels, measured with Qt: average character width (the font's
-// own), mean advance over a-z, "Muziko" (its label is 34 pixels wide), screen lines of
-// the 16-line rules text in the 353 x 193 memo:
+// The windows' layout is set for the metrics of "MS Sans Serif" at 11 pixels (average
+// character width 5, widest character about 11), "Arial" and "Courier". Each is stood in
+// for by a free face that Debian installs, asked for by its own family name, so that no
+// other installed font can take its place ("Courier" alone becomes Nimbus Mono PS once
+// fonts-urw-base35 is in). Figures at 11 pixels, measured with Qt: average character
+// width (the font's own), mean advance over a-z, "Muziko" (its label is 34 pixels wide),
+// screen lines of the 16-line rules text in the 353 x 193 memo:
 //   DejaVu Sans Condensed   5.02  5.57  34.1  20    chosen for "MS Sans Serif"
 //   Liberation Sans         6.38  5.38  34.8  18    ink one column past "Muziko"'s box
 //   Nimbus Sans             6.00  5.38  34.8  17
-//   DejaVu Sans             5.58  6.19  38.0  24    the old fallback
+//   DejaVu Sans             5.58  6.19  38.0  24    "Muziko" 4 pixels past its box
 //   Liberation Sans Narrow  3.98  4.41  28.5  16
 //   Nimbus Sans Narrow      5.00  4.41  28.5  16    line height 16 in a 13-pixel label
 // "Arial" is Liberation Sans and "Courier" Liberation Mono, both drawn with Arial's and
