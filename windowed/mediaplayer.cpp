@@ -45,13 +45,13 @@ QAbstractButton* MakeButton(QWidget* parent, bool play, int x, int width) {
 
 TMediaPlayer::TMediaPlayer(QWidget* parent, EngineMaker makeEngine)
     : QWidget(parent),
-      m_playButton(MakeButton(this, true, 0, 28)),
-      m_pauseButton(MakeButton(this, false, 28, 29)),
-      m_makeEngine(std::move(makeEngine)) {
+      playButton_(MakeButton(this, true, 0, 28)),
+      pauseButton_(MakeButton(this, false, 28, 29)),
+      makeEngine_(std::move(makeEngine)) {
   setFixedSize(57, 30);
   setFocusPolicy(Qt::NoFocus);
-  connect(m_playButton, &QAbstractButton::clicked, this, &TMediaPlayer::PlayClicked);
-  connect(m_pauseButton, &QAbstractButton::clicked, this, &TMediaPlayer::Pause);
+  connect(playButton_, &QAbstractButton::clicked, this, &TMediaPlayer::PlayClicked);
+  connect(pauseButton_, &QAbstractButton::clicked, this, &TMediaPlayer::Pause);
 }
 
 TMediaPlayer::~TMediaPlayer() = default;
@@ -74,28 +74,28 @@ void TMediaPlayer::Open(const QString& fileName) {
   }
   music.midi = std::move(check.file);
   music.soundfont = FindSoundfont();
-  m_engine.reset();
-  m_music = std::move(music);
-  m_state = TState::Opened;
-  m_loadQueued = false;
-  m_atEnd = false;
-  m_notificationPending = false;
+  engine_.reset();
+  music_ = std::move(music);
+  state_ = TState::Opened;
+  loadQueued_ = false;
+  atEnd_ = false;
+  notificationPending_ = false;
   SetButtons(false, false);
 }
 
 void TMediaPlayer::Load() {
-  if (m_state != TState::Opened) return;
-  m_engine = m_makeEngine(m_music);
-  m_engine->PieceEnded = [this] { PieceEnded(); };
-  m_state = TState::Stopped;
+  if (state_ != TState::Opened) return;
+  engine_ = makeEngine_(music_);
+  engine_->PieceEnded = [this] { PieceEnded(); };
+  state_ = TState::Stopped;
   SetButtons(true, false);
 }
 
 // The first paint is the window on the screen: the slow part of the music comes after it.
 void TMediaPlayer::paintEvent(QPaintEvent* event) {
   QWidget::paintEvent(event);
-  if (m_state != TState::Opened || m_loadQueued) return;
-  m_loadQueued = true;
+  if (state_ != TState::Opened || loadQueued_) return;
+  loadQueued_ = true;
   QTimer::singleShot(0, this, &TMediaPlayer::LoadAfterFirstPaint);
 }
 
@@ -103,14 +103,14 @@ void TMediaPlayer::LoadAfterFirstPaint() {
   try {
     Load();
   } catch (const std::exception& error) {
-    m_state = TState::Closed;
+    state_ = TState::Closed;
     emit LoadFailed(QString::fromUtf8(error.what()));
   }
 }
 
 void TMediaPlayer::SetButtons(bool playEnabled, bool pauseEnabled) {
-  m_playButton->setEnabled(playEnabled);
-  m_pauseButton->setEnabled(pauseEnabled);
+  playButton_->setEnabled(playEnabled);
+  pauseButton_->setEnabled(pauseEnabled);
 }
 
 void TMediaPlayer::PlayClicked() {
@@ -119,13 +119,13 @@ void TMediaPlayer::PlayClicked() {
 }
 
 void TMediaPlayer::Play() {
-  if (m_engine == nullptr) return;
-  if (m_notificationPending) CompleteNotification(false);  // superseded by this play
-  m_notificationPending = true;
-  if (m_atEnd) RewindEngine();
-  if (m_state == TState::Playing) return;
-  m_state = TState::Playing;
-  m_engine->Play();
+  if (engine_ == nullptr) return;
+  if (notificationPending_) CompleteNotification(false);  // superseded by this play
+  notificationPending_ = true;
+  if (atEnd_) RewindEngine();
+  if (state_ == TState::Playing) return;
+  state_ = TState::Playing;
+  engine_->Play();
 }
 
 void TMediaPlayer::Pause() { Halt(TState::Paused); }
@@ -133,46 +133,46 @@ void TMediaPlayer::Pause() { Halt(TState::Paused); }
 void TMediaPlayer::Stop() { Halt(TState::Stopped); }
 
 void TMediaPlayer::Halt(TState state) {
-  if (m_engine == nullptr) return;
-  m_engine->Hold();
-  if (m_state == TState::Playing || state == TState::Stopped) m_state = state;
-  if (m_notificationPending) CompleteNotification(false);
+  if (engine_ == nullptr) return;
+  engine_->Hold();
+  if (state_ == TState::Playing || state == TState::Stopped) state_ = state;
+  if (notificationPending_) CompleteNotification(false);
   SetButtons(true, false);
 }
 
 void TMediaPlayer::Rewind() {
-  if (m_engine == nullptr) return;
-  if (m_state == TState::Playing) {
-    m_state = TState::Stopped;
-    if (m_notificationPending) CompleteNotification(false);
+  if (engine_ == nullptr) return;
+  if (state_ == TState::Playing) {
+    state_ = TState::Stopped;
+    if (notificationPending_) CompleteNotification(false);
   }
   RewindEngine();
 }
 
 void TMediaPlayer::RewindEngine() {
-  m_engine->Rewind();
-  m_atEnd = false;
+  engine_->Rewind();
+  atEnd_ = false;
 }
 
-bool TMediaPlayer::IsPlaying() const { return m_state == TState::Playing; }
+bool TMediaPlayer::IsPlaying() const { return state_ == TState::Playing; }
 
 int TMediaPlayer::Position() const {
-  return m_engine != nullptr ? static_cast<int>(m_engine->Position()) : 0;
+  return engine_ != nullptr ? static_cast<int>(engine_->Position()) : 0;
 }
 
 void TMediaPlayer::CompleteNotification(bool successful) {
-  m_notificationPending = false;
+  notificationPending_ = false;
   QMetaObject::invokeMethod(
       this, [this, successful] { emit Notify(successful); }, Qt::QueuedConnection);
 }
 
 void TMediaPlayer::PieceEnded() {
-  m_atEnd = true;
-  if (m_state != TState::Playing) return;  // paused or stopped just before: already notified
-  m_state = TState::Stopped;
+  atEnd_ = true;
+  if (state_ != TState::Playing) return;  // paused or stopped just before: already notified
+  state_ = TState::Stopped;
   SetButtons(true, false);
-  if (m_notificationPending) {
-    m_notificationPending = false;
+  if (notificationPending_) {
+    notificationPending_ = false;
     emit Notify(true);
   }
 }

@@ -49,8 +49,8 @@ class TMediaPlayer : public QWidget {
   // Position of the piece in MIDI ticks (the file's time unit), 0 at the start.
   int Position() const;
 
-  QAbstractButton* PlayButton() const { return m_playButton; }
-  QAbstractButton* PauseButton() const { return m_pauseButton; }
+  QAbstractButton* PlayButton() const { return playButton_; }
+  QAbstractButton* PauseButton() const { return pauseButton_; }
 
  signals:
   // A play command has completed: true when the piece played to its end, false when it was
@@ -74,14 +74,14 @@ class TMediaPlayer : public QWidget {
   void CompleteNotification(bool successful);
   void PieceEnded();
 
-  QAbstractButton* m_playButton;
-  QAbstractButton* m_pauseButton;
-  EngineMaker m_makeEngine;
-  TMusic m_music;
-  std::unique_ptr<TMusicEngine> m_engine;
+  QAbstractButton* playButton_;
+  QAbstractButton* pauseButton_;
+  EngineMaker makeEngine_;
+  TMusic music_;
+  std::unique_ptr<TMusicEngine> engine_;
 
-  TState m_state = TState::Closed;
-  bool m_loadQueued = false;
-  bool m_atEnd = false;                // the piece has played to its end and was not rewound since
-  bool m_notificationPending = false;  // a Play waits for its Notify
+  TState state_ = TState::Closed;
+  bool loadQueued_ = false;
+  bool atEnd_ = false;                // the piece has played to its end and was not rewound since
+  bool notificationPending_ = false;  // a Play waits for its Notify
 };

@@ -80,20 +80,20 @@ constexpr int kLogLevels = FLUID_DBG + 1;
 // fail: an audio output that is not there is not worth a screenful of errors.
 class TQuietLog {
  public:
-  explicit TQuietLog(const TFluidSynth& fluid) : m_fluid(fluid) {
+  explicit TQuietLog(const TFluidSynth& fluid) : fluid_(fluid) {
     for (int level = FLUID_PANIC; level < kLogLevels; ++level) {
-      m_previous[level] = m_fluid.fluid_set_log_function(level, nullptr, nullptr);
+      previous_[level] = fluid_.fluid_set_log_function(level, nullptr, nullptr);
     }
     // libasound is loaded with FluidSynth; look its hook up rather than link it for this alone.
-    m_alsaSetHandler =
-        reinterpret_cast<AlsaSetHandler>(dlsym(m_fluid.library, "snd_lib_error_set_handler"));
-    if (m_alsaSetHandler != nullptr) m_alsaSetHandler(&IgnoreAlsaError);
+    alsaSetHandler_ =
+        reinterpret_cast<AlsaSetHandler>(dlsym(fluid_.library, "snd_lib_error_set_handler"));
+    if (alsaSetHandler_ != nullptr) alsaSetHandler_(&IgnoreAlsaError);
   }
   ~TQuietLog() {
     for (int level = FLUID_PANIC; level < kLogLevels; ++level) {
-      m_fluid.fluid_set_log_function(level, m_previous[level], nullptr);
+      fluid_.fluid_set_log_function(level, previous_[level], nullptr);
     }
-    if (m_alsaSetHandler != nullptr) m_alsaSetHandler(nullptr);
+    if (alsaSetHandler_ != nullptr) alsaSetHandler_(nullptr);
   }
   TQuietLog(const TQuietLog&) = delete;
   TQuietLog& operator=(const TQuietLog&) = delete;
@@ -103,9 +103,9 @@ class TQuietLog {
   using AlsaSetHandler = int (*)(AlsaErrorHandler);
   static void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
-  const TFluidSynth& m_fluid;
-  fluid_log_function_t m_previous[kLogLevels] = {};
-  AlsaSetHandler m_alsaSetHandler = nullptr;
+  const TFluidSynth& fluid_;
+  fluid_log_function_t previous_[kLogLevels] = {};
+  AlsaSetHandler alsaSetHandler_ = nullptr;
 };
 
 // A soundfont file begins as a RIFF file of the form "sfbk".
@@ -118,32 +118,32 @@ bool HasSoundfontForm(const std::string& path) {
 
 class TFluidEngine final : public TMusicEngine {
  public:
-  TFluidEngine() : fl(FluidSynth()) {
-    m_settings = fl.new_fluid_settings();
-    if (m_settings == nullptr) throw std::runtime_error("La MIDI-sintezilo ne povis starti");
+  TFluidEngine() : fluid_(FluidSynth()) {
+    settings_ = fluid_.new_fluid_settings();
+    if (settings_ == nullptr) throw std::runtime_error("La MIDI-sintezilo ne povis starti");
     // The player follows the rendered samples, so it keeps time with what is heard.
-    fl.fluid_settings_setstr(m_settings, "player.timing-source", "sample");
-    m_synth = fl.new_fluid_synth(m_settings);
-    if (m_synth == nullptr) throw std::runtime_error("La MIDI-sintezilo ne povis starti");
+    fluid_.fluid_settings_setstr(settings_, "player.timing-source", "sample");
+    synth_ = fluid_.new_fluid_synth(settings_);
+    if (synth_ == nullptr) throw std::runtime_error("La MIDI-sintezilo ne povis starti");
   }
 
   ~TFluidEngine() override {
-    m_render = false;
+    render_ = false;
     // The audio thread ends here, before anything it uses goes away.
-    if (m_audio != nullptr) fl.delete_fluid_audio_driver(m_audio);
-    if (m_player != nullptr) fl.delete_fluid_player(m_player);
-    fl.delete_fluid_synth(m_synth);
-    fl.delete_fluid_settings(m_settings);
+    if (audio_ != nullptr) fluid_.delete_fluid_audio_driver(audio_);
+    if (player_ != nullptr) fluid_.delete_fluid_player(player_);
+    fluid_.delete_fluid_synth(synth_);
+    fluid_.delete_fluid_settings(settings_);
   }
   TFluidEngine(const TFluidEngine&) = delete;
   TFluidEngine& operator=(const TFluidEngine&) = delete;
 
   bool OpenAudioOutput() {
-    TQuietLog quiet(fl);
+    TQuietLog quiet(fluid_);
     for (const char* driver : kAudioDrivers) {
-      fl.fluid_settings_setstr(m_settings, "audio.driver", driver);
-      m_audio = fl.new_fluid_audio_driver2(m_settings, &TFluidEngine::RenderAudio, this);
-      if (m_audio != nullptr) return true;
+      fluid_.fluid_settings_setstr(settings_, "audio.driver", driver);
+      audio_ = fluid_.new_fluid_audio_driver2(settings_, &TFluidEngine::RenderAudio, this);
+      if (audio_ != nullptr) return true;
     }
     return false;
   }
@@ -151,42 +151,42 @@ class TFluidEngine final : public TMusicEngine {
   void Load(const TMusic& music) {
     bool loaded = false;
     {
-      TQuietLog quiet(fl);
-      loaded = fl.fluid_synth_sfload(m_synth, music.soundfont.c_str(), 1) != FLUID_FAILED;
+      TQuietLog quiet(fluid_);
+      loaded = fluid_.fluid_synth_sfload(synth_, music.soundfont.c_str(), 1) != FLUID_FAILED;
     }
     if (!loaded) throw std::runtime_error("La sonbanko " + music.soundfont + " estas difektita");
-    m_player = fl.new_fluid_player(m_synth);
-    if (m_player == nullptr ||
-        fl.fluid_player_add_mem(m_player, music.bytes.data(), music.bytes.size()) != FLUID_OK) {
+    player_ = fluid_.new_fluid_player(synth_);
+    if (player_ == nullptr ||
+        fluid_.fluid_player_add_mem(player_, music.bytes.data(), music.bytes.size()) != FLUID_OK) {
       throw std::runtime_error("La MIDI-sekvencilo ne povis starti");
     }
-    fl.fluid_player_set_tick_callback(m_player, &TFluidEngine::OnTick, this);
+    fluid_.fluid_player_set_tick_callback(player_, &TFluidEngine::OnTick, this);
   }
 
   void Play() override {
     // The FluidSynth player is never stopped (a stop followed soon by a play leaves it
     // stopped): holding only holds the synthesizer still. It needs starting the first time and
     // after it has run out by itself beyond the end of the piece.
-    if (fl.fluid_player_get_status(m_player) != FLUID_PLAYER_PLAYING)
-      fl.fluid_player_play(m_player);
-    m_render = true;
+    if (fluid_.fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING)
+      fluid_.fluid_player_play(player_);
+    render_ = true;
   }
 
-  void Hold() override { m_render = false; }  // also cuts the tail after the end of a piece
+  void Hold() override { render_ = false; }  // also cuts the tail after the end of a piece
 
   void Rewind() override {
-    m_render = false;  // nothing sounds from the new place until the next play
-    m_endArmed = false;
-    ++m_generation;
-    m_endReached = false;
+    render_ = false;  // nothing sounds from the new place until the next play
+    endArmed_ = false;
+    ++generation_;
+    endReached_ = false;
     // A player that has not started yet is at the start already. The seek itself is done by
     // the player before it plays anything more.
-    if (fl.fluid_player_get_status(m_player) != FLUID_PLAYER_READY)
-      fl.fluid_player_seek(m_player, 0);
+    if (fluid_.fluid_player_get_status(player_) != FLUID_PLAYER_READY)
+      fluid_.fluid_player_seek(player_, 0);
   }
 
   std::uint32_t Position() const override {
-    return static_cast<std::uint32_t>(std::max(0, fl.fluid_player_get_current_tick(m_player)));
+    return static_cast<std::uint32_t>(std::max(0, fluid_.fluid_player_get_current_tick(player_)));
   }
 
  private:
@@ -194,16 +194,16 @@ class TFluidEngine final : public TMusicEngine {
   // event's tick: the player's own status says "done" only seconds later.
   static int OnTick(void* data, int tick) {
     auto* self = static_cast<TFluidEngine*>(data);
-    const unsigned generation = self->m_generation.load();
-    if (tick < self->fl.fluid_player_get_total_ticks(self->m_player)) {
-      self->m_endArmed = true;
-    } else if (self->m_endArmed.exchange(false)) {
-      self->m_endReached = true;
+    const unsigned generation = self->generation_.load();
+    if (tick < self->fluid_.fluid_player_get_total_ticks(self->player_)) {
+      self->endArmed_ = true;
+    } else if (self->endArmed_.exchange(false)) {
+      self->endReached_ = true;
       QMetaObject::invokeMethod(
-          &self->m_context,
+          &self->context_,
           [self, generation] {
             // A rewind since then makes the report late: it belongs to the piece before.
-            if (generation == self->m_generation.load() && self->PieceEnded) self->PieceEnded();
+            if (generation == self->generation_.load() && self->PieceEnded) self->PieceEnded();
           },
           Qt::QueuedConnection);
     }
@@ -213,26 +213,26 @@ class TFluidEngine final : public TMusicEngine {
   // Runs on the audio thread, with the buffers zeroed.
   static int RenderAudio(void* data, int len, int nfx, float* fx[], int nout, float* out[]) {
     auto* self = static_cast<TFluidEngine*>(data);
-    if (!self->m_render.load()) return FLUID_OK;  // held still, or not loaded yet
+    if (!self->render_.load()) return FLUID_OK;  // held still, or not loaded yet
     if (nfx == 0 && nout >= 2) {  // no separate effect outputs: mix reverb and chorus in
       float* effects[4] = {out[0], out[1], out[0], out[1]};
-      return self->fl.fluid_synth_process(self->m_synth, len, 4, effects, nout, out);
+      return self->fluid_.fluid_synth_process(self->synth_, len, 4, effects, nout, out);
     }
-    return self->fl.fluid_synth_process(self->m_synth, len, nfx, fx, nout, out);
+    return self->fluid_.fluid_synth_process(self->synth_, len, nfx, fx, nout, out);
   }
 
-  const TFluidSynth& fl;
-  fluid_settings_t* m_settings = nullptr;
-  fluid_synth_t* m_synth = nullptr;
-  fluid_player_t* m_player = nullptr;
-  fluid_audio_driver_t* m_audio = nullptr;
-  QObject m_context;  // lives on the event loop's thread: the end reports go there
+  const TFluidSynth& fluid_;
+  fluid_settings_t* settings_ = nullptr;
+  fluid_synth_t* synth_ = nullptr;
+  fluid_player_t* player_ = nullptr;
+  fluid_audio_driver_t* audio_ = nullptr;
+  QObject context_;  // lives on the event loop's thread: the end reports go there
 
   // Shared with FluidSynth's audio thread.
-  std::atomic<bool> m_render{false};      // the synthesizer may run (playing, or a tail)
-  std::atomic<bool> m_endArmed{false};    // the piece was seen before its end since its start
-  std::atomic<bool> m_endReached{false};  // the end was reached and reported
-  std::atomic<unsigned> m_generation{0};  // changes with each rewind
+  std::atomic<bool> render_{false};      // the synthesizer may run (playing, or a tail)
+  std::atomic<bool> endArmed_{false};    // the piece was seen before its end since its start
+  std::atomic<bool> endReached_{false};  // the end was reached and reported
+  std::atomic<unsigned> generation_{0};  // changes with each rewind
 };
 
 }  // namespace
