@@ -64,8 +64,9 @@ class RezultojMalbonaj : public std::runtime_error {
 };
 inline constexpr const char* kRezultojEraro = "LITERFAL.REZ estas malbona";
 
-// Windowed loading: no file gives the defaults; a file that does not open for reading
-// and writing or holds fewer than 280 bytes throws RezultojMalbonaj.
+// Windowed loading: no file (a folder in its place counts as none) gives the defaults; a
+// file that does not open for reading and writing or holds fewer than 280 bytes throws
+// RezultojMalbonaj.
 Plej LoadPlejFenestra(const std::string& path = kRezultDosiero);
 
 // Writes the table: a new file beside `path`, flushed and renamed over it, so that a save

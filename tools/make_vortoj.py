@@ -16,8 +16,8 @@ The rule is fixed so that the same package versions always give the same file:
  3. Ranked: headwords first; then by occurrences in the proverbs, most first; then
     shorter first; then by the product of the letters' counts in the bag ELEKTO,
     larger first (easier to build on the board); then in the word order.
- 4. The first 17702 in the word order, as 8-byte records (length, letter codes,
-    zero bytes).
+ 4. The first 17702 of that ranking, written in the word order as 8-byte records
+    (length, letter codes, zero bytes).
 
 Beside the output goes OUTPUT.sources with the package versions read and the count
 left after each step. With fewer than 17702 words nothing is written.

@@ -87,8 +87,8 @@ class TForm2 : public QMainWindow, public literfal::Observanto {
   void FormCreate();
   void FormActivate();
   void FormDeactivate();
-  // Paints the cells that lie in `dirty`: all 81 when the whole window is painted, one
-  // when a cell changed.
+  // Paints the cells that lie in `dirty`: all 81 when the whole window is painted,
+  // otherwise the one or two cells that a step of the letter changed.
   void FormPaint(QPainter& painter, const QRect& dirty);
   void Timer1Timer();
   void FormKeyDown(int key);
