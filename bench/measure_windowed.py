@@ -6,7 +6,10 @@
 Builds the bare program itself (a window with a 500 ms timer that does nothing), then
 measures both:
   - start-up: from the start of the process to its window mapped on the X server (the
-    MapNotify that xev sees on the root window), median of --starts runs each, taken in turn;
+    MapNotify that xev sees on the root window), --starts rounds, each starting every program
+    once, one right after the other, in an order turned round from one round to the next. On a
+    machine shared with other work a round's programs meet about the same load: the ratio is
+    the median of the rounds' own ratios, beside the medians of the times;
   - a game without keys: CPU time and wakeups (voluntary context switches of all threads)
     per second over --seconds, beside the bare program idling for as long;
   - silent music: the same game after a click on Play (checked: the green triangle of the
@@ -108,6 +111,19 @@ class Program:
             self.process.wait()
 
 
+def measure_starts(runs, rounds, folder, env):
+    """Milliseconds from start to window mapped, a list per program, one entry per round."""
+    starts = {name: [] for name in runs}
+    order = list(runs)
+    for _ in range(rounds):
+        for name in order:
+            run = Program(runs[name], folder, env)
+            starts[name].append(run.shown * 1000)
+            run.stop()
+        order.reverse()  # no program always comes first, right after the previous round's last
+    return starts
+
+
 def usage(pid):
     """CPU nanoseconds and voluntary context switches of all threads of a process."""
     cpu = switches = 0
@@ -197,7 +213,7 @@ def main():
     parser.add_argument("data")
     parser.add_argument("results")
     parser.add_argument("--seconds", type=float, default=20)
-    parser.add_argument("--starts", type=int, default=11)
+    parser.add_argument("--starts", type=int, default=31)
     args = parser.parse_args()
 
     work = tempfile.mkdtemp(prefix="literfal-windowed-")
@@ -209,16 +225,13 @@ def main():
         env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb")
         literfal = os.path.abspath(args.literfal)
 
-        runs = {"bare": [bare], "text": [bare, "text"], "literfal": [literfal]}
-        starts = {name: [] for name in runs}
-        for _ in range(args.starts):
-            for name, argv in runs.items():
-                run = Program(argv, folder, env)
-                starts[name].append(run.shown * 1000)
-                run.stop()
+        starts = measure_starts({"bare": [bare], "text": [bare, "text"], "literfal": [literfal]},
+                                args.starts, folder, env)
         start_bare = statistics.median(starts["bare"])
         start_text = statistics.median(starts["text"])
         start_game = statistics.median(starts["literfal"])
+        ratio_text = statistics.median(g / t for g, t in zip(starts["literfal"], starts["text"]))
+        ratio_bare = statistics.median(g / b for g, b in zip(starts["literfal"], starts["bare"]))
 
         bare_run = Program([bare], folder, env)
         game_run = Program([literfal], folder, env)
@@ -251,11 +264,11 @@ def main():
         "",
         "| What | literfal | bare Qt | Ratio | Goal |",
         "|---|---|---|---|---|",
-        f"| start-up to the window mapped (median of {args.starts}), beside the bare program "
+        f"| start-up to the window mapped ({args.starts} rounds), beside the bare program "
         f"with a line of text | {start_game:.0f} ms | {start_text:.0f} ms | "
-        f"{start_game / start_text:.2f} | at most 1.3 |",
+        f"{ratio_text:.2f} | at most 1.3 |",
         f"| the same, beside the bare window without text (no fonts set up) | "
-        f"{start_game:.0f} ms | {start_bare:.0f} ms | {start_game / start_bare:.2f} | |",
+        f"{start_game:.0f} ms | {start_bare:.0f} ms | {ratio_bare:.2f} | |",
         f"| wakeups per second in a game without keys ({s}) | {game_wakeups:.2f} | "
         f"{bare_wakeups:.2f} | {game_wakeups / bare_wakeups:.2f} | at most 1.5 |",
         f"| CPU in a game without keys ({s}) | {game_cpu:.3f} % | {bare_cpu:.3f} % | "
@@ -264,6 +277,8 @@ def main():
         f"{music_cpu:.3f} % | {game_cpu:.3f} % (game alone) | {music_cpu / game_cpu:.2f} | "
         "at most 3 |",
         "",
+        "Start-up times are the medians over the rounds; their ratios are the medians of each "
+        "round's own ratio, the programs of a round started one right after the other. "
         "Wakeups are the voluntary context switches of all the program's threads; CPU is their "
         "time on a core (/proc schedstat), in per cent of one core.",
     ]

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
+#include "ludo.h"
 #include "nomo.h"
 #include "tiparoj.h"
 
@@ -63,6 +64,7 @@ void TREZULTOJ::FormCreate() {
   try {
     PLEJ = literfal::LoadPlejFenestra(path_);
   } catch (const literfal::RezultojMalbonaj& error) {
+    SetProgramIcon();
     QMessageBox::information(nullptr, QStringLiteral("literfal"), QString::fromUtf8(error.what()));
     Terminated = true;
   }

@@ -611,6 +611,32 @@ class TestLudo : public QObject {
     QCOMPARE(rezultoj_->PLEJ.Score(3), 3000);  // the table keeps the new entry
   }
 
+  // The start-up shows only the game window: the other two make their components at their
+  // first showing, and those show with them. The table is loaded all the same.
+  void hiddenWindowsMakeTheirComponentsWhenFirstShown() {
+    Start();
+    QVERIFY(informoj_->findChildren<QWidget*>().isEmpty());
+    QVERIFY(rezultoj_->findChildren<QWidget*>().isEmpty());
+    QCOMPARE(rezultoj_->PLEJ.Score(1), 5000);
+
+    informoj_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(informoj_.get()));
+    const QList<QLabel*> labels = informoj_->findChildren<QLabel*>();
+    QCOMPARE(labels.size(), 18);
+    for (const QLabel* label : labels) QVERIFY2(label->isVisible(), qPrintable(label->objectName()));
+    QVERIFY(informoj_->Memo1()->isVisible());
+    informoj_->hide();
+    informoj_->show();  // made once: shown again, nothing is added
+    QCOMPARE(informoj_->findChildren<QLabel*>().size(), 18);
+    QCOMPARE(informoj_->findChildren<QPlainTextEdit*>().size(), 1);
+
+    form_->Rezultoj1->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(rezultoj_.get()));
+    QCOMPARE(rezultoj_->findChildren<QPlainTextEdit*>().size(), 1);
+    QVERIFY(rezultoj_->Memo1()->isVisible());
+    QCOMPARE(rezultoj_->Memo1()->toPlainText().split('\n').size(), 5);
+  }
+
   void resultsMemoSettings() {
     Start();
     QCOMPARE(rezultoj_->windowTitle(), QStringLiteral("REZULTOJ"));
