@@ -71,9 +71,12 @@ def build_bare(work):
 def start_xvfb(work):
     display_file = os.path.join(work, "display")
     with open(display_file, "w") as out:
+        # -noreset: the server is not rebuilt each time the last program of a run has gone,
+        # while the next one connects.
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(out.fileno()), "-screen", "0",
-                                 "800x600x24", "-nolisten", "tcp"], pass_fds=(out.fileno(),),
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                 "800x600x24", "-nolisten", "tcp", "-noreset"],
+                                pass_fds=(out.fileno(),), stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
     for _ in range(100):
         with open(display_file) as f:
             number = f.read().strip()
@@ -95,12 +98,16 @@ class Program:
         self.started = time.monotonic()
         self.process = subprocess.Popen(argv, cwd=folder, env=env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
+        self.shown = None
         for line in self.xev.stdout:
             if line.startswith("MapNotify"):
                 self.shown = time.monotonic() - self.started
                 break
         self.xev.kill()
         self.xev.wait()
+        if self.shown is None:
+            self.stop()
+            sys.exit(f"{argv[0]}: no window was mapped (is the X server still there?)")
 
     def stop(self):
         self.process.send_signal(signal.SIGTERM)

@@ -550,7 +550,8 @@ class TestLudo : public QObject {
                                     2500) +
                                 ResultEntry("Lino Parvo", 2000);
     QCOMPARE(ReadFile(Path("LITERFAL.REZ")), expected);
-    QCOMPARE(rezultoj_->Memo1()->toPlainText().split('\n').at(3), QStringLiteral("  2500 Ĉiu Ŝanĝo"));
+    QCOMPARE(rezultoj_->Memo1()->toPlainText().split('\n').at(3),
+             QStringLiteral("  2500 Ĉiu Ŝanĝo"));
 
     // The final board stays and keys do nothing.
     const auto board = S().KRUCVORTO;
@@ -623,7 +624,8 @@ class TestLudo : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(informoj_.get()));
     const QList<QLabel*> labels = informoj_->findChildren<QLabel*>();
     QCOMPARE(labels.size(), 18);
-    for (const QLabel* label : labels) QVERIFY2(label->isVisible(), qPrintable(label->objectName()));
+    for (const QLabel* label : labels)
+      QVERIFY2(label->isVisible(), qPrintable(label->objectName()));
     QVERIFY(informoj_->Memo1()->isVisible());
     informoj_->hide();
     informoj_->show();  // made once: shown again, nothing is added
@@ -706,9 +708,12 @@ class TestLudo : public QObject {
     Start();
     QVERIFY2(MissingFaces().isEmpty(), qPrintable(MissingFaces().join(", ")));
     const std::pair<QFont, QString> faces[] = {
-        {form_->Label1->font(), kMsSansSerifFamily}, {informoj_->Memo1()->font(), kMsSansSerifFamily},
-        {form_->Score->font(), kArialFamily},        {informoj_->Label18()->font(), kArialFamily},
-        {form_->ListBox1->font(), kCourierFamily},   {rezultoj_->Memo1()->font(), kCourierFamily},
+        {form_->Label1->font(), kMsSansSerifFamily},
+        {informoj_->Memo1()->font(), kMsSansSerifFamily},
+        {form_->Score->font(), kArialFamily},
+        {informoj_->Label18()->font(), kArialFamily},
+        {form_->ListBox1->font(), kCourierFamily},
+        {rezultoj_->Memo1()->font(), kCourierFamily},
     };
     for (const auto& [font, family] : faces) QCOMPARE(QFontInfo(font).family(), family);
     QCOMPARE(QFontInfo(form_->Label1->font()).pixelSize(), 11);
