@@ -15,8 +15,8 @@ class TInformoj : public QDialog {
   static const QStringList& Reguloj();
 
   // The components, made when the window is first shown or one of them is first asked for:
-  // the start-up shows only the game window, and the labels' fonts would cost it more than
-  // the game window's own.
+  // the start-up shows only the game window, and the labels' two fonts of their own and the
+  // rules' layout would cost it more than making the game window itself.
   QPlainTextEdit* Memo1();
   QLabel* Label18();  // the title
   QLabel* Label12();
