@@ -6,7 +6,10 @@
 Builds the bare program itself (a window with a 500 ms timer that does nothing), then
 measures both:
   - start-up: from the start of the process to its window mapped on the X server (the
-    MapNotify that xev sees on the root window), median of --starts runs each, taken in turn;
+    MapNotify that xev sees on the root window), --starts rounds, each starting every program
+    once, one right after the other, in an order turned round from one round to the next. On a
+    machine shared with other work a round's programs meet about the same load: the ratio is
+    the median of the rounds' own ratios, beside the medians of the times;
   - a game without keys: CPU time and wakeups (voluntary context switches of all threads)
     per second over --seconds, beside the bare program idling for as long;
   - silent music: the same game after a click on Play (checked: the green triangle of the
@@ -68,9 +71,12 @@ def build_bare(work):
 def start_xvfb(work):
     display_file = os.path.join(work, "display")
     with open(display_file, "w") as out:
+        # -noreset: the server is not rebuilt each time the last program of a run has gone,
+        # while the next one connects.
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(out.fileno()), "-screen", "0",
-                                 "800x600x24", "-nolisten", "tcp"], pass_fds=(out.fileno(),),
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                 "800x600x24", "-nolisten", "tcp", "-noreset"],
+                                pass_fds=(out.fileno(),), stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
     for _ in range(100):
         with open(display_file) as f:
             number = f.read().strip()
@@ -92,12 +98,16 @@ class Program:
         self.started = time.monotonic()
         self.process = subprocess.Popen(argv, cwd=folder, env=env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
+        self.shown = None
         for line in self.xev.stdout:
             if line.startswith("MapNotify"):
                 self.shown = time.monotonic() - self.started
                 break
         self.xev.kill()
         self.xev.wait()
+        if self.shown is None:
+            self.stop()
+            sys.exit(f"{argv[0]}: no window was mapped (is the X server still there?)")
 
     def stop(self):
         self.process.send_signal(signal.SIGTERM)
@@ -106,6 +116,19 @@ class Program:
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
+
+
+def measure_starts(runs, rounds, folder, env):
+    """Milliseconds from start to window mapped, a list per program, one entry per round."""
+    starts = {name: [] for name in runs}
+    order = list(runs)
+    for _ in range(rounds):
+        for name in order:
+            run = Program(runs[name], folder, env)
+            starts[name].append(run.shown * 1000)
+            run.stop()
+        order.reverse()  # no program always comes first, right after the previous round's last
+    return starts
 
 
 def usage(pid):
@@ -197,7 +220,7 @@ def main():
     parser.add_argument("data")
     parser.add_argument("results")
     parser.add_argument("--seconds", type=float, default=20)
-    parser.add_argument("--starts", type=int, default=11)
+    parser.add_argument("--starts", type=int, default=31)
     args = parser.parse_args()
 
     work = tempfile.mkdtemp(prefix="literfal-windowed-")
@@ -209,16 +232,13 @@ def main():
         env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb")
         literfal = os.path.abspath(args.literfal)
 
-        runs = {"bare": [bare], "text": [bare, "text"], "literfal": [literfal]}
-        starts = {name: [] for name in runs}
-        for _ in range(args.starts):
-            for name, argv in runs.items():
-                run = Program(argv, folder, env)
-                starts[name].append(run.shown * 1000)
-                run.stop()
+        starts = measure_starts({"bare": [bare], "text": [bare, "text"], "literfal": [literfal]},
+                                args.starts, folder, env)
         start_bare = statistics.median(starts["bare"])
         start_text = statistics.median(starts["text"])
         start_game = statistics.median(starts["literfal"])
+        ratio_text = statistics.median(g / t for g, t in zip(starts["literfal"], starts["text"]))
+        ratio_bare = statistics.median(g / b for g, b in zip(starts["literfal"], starts["bare"]))
 
         bare_run = Program([bare], folder, env)
         game_run = Program([literfal], folder, env)
@@ -251,11 +271,11 @@ def main():
         "",
         "| What | literfal | bare Qt | Ratio | Goal |",
         "|---|---|---|---|---|",
-        f"| start-up to the window mapped (median of {args.starts}), beside the bare program "
+        f"| start-up to the window mapped ({args.starts} rounds), beside the bare program "
         f"with a line of text | {start_game:.0f} ms | {start_text:.0f} ms | "
-        f"{start_game / start_text:.2f} | at most 1.3 |",
+        f"{ratio_text:.2f} | at most 1.3 |",
         f"| the same, beside the bare window without text (no fonts set up) | "
-        f"{start_game:.0f} ms | {start_bare:.0f} ms | {start_game / start_bare:.2f} | |",
+        f"{start_game:.0f} ms | {start_bare:.0f} ms | {ratio_bare:.2f} | |",
         f"| wakeups per second in a game without keys ({s}) | {game_wakeups:.2f} | "
         f"{bare_wakeups:.2f} | {game_wakeups / bare_wakeups:.2f} | at most 1.5 |",
         f"| CPU in a game without keys ({s}) | {game_cpu:.3f} % | {bare_cpu:.3f} % | "
@@ -264,6 +284,8 @@ def main():
         f"{music_cpu:.3f} % | {game_cpu:.3f} % (game alone) | {music_cpu / game_cpu:.2f} | "
         "at most 3 |",
         "",
+        "Start-up times are the medians over the rounds; their ratios are the medians of each "
+        "round's own ratio, the programs of a round started one right after the other. "
         "Wakeups are the voluntary context switches of all the program's threads; CPU is their "
         "time on a core (/proc schedstat), in per cent of one core.",
     ]

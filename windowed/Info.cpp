@@ -58,7 +58,42 @@ TInformoj::TInformoj(QWidget* parent) : QDialog(parent) {
   palette.setColor(QPalette::Window, kVerda);
   setPalette(palette);
   setAutoFillBackground(true);
+  resize(kKlientLargho, kKlientAlto);
+  move(124, 8);
+}
 
+QPlainTextEdit* TInformoj::Memo1() {
+  BuildComponents();
+  return memo1_;
+}
+
+QLabel* TInformoj::Label18() {
+  BuildComponents();
+  return label18_;
+}
+
+QLabel* TInformoj::Label12() {
+  BuildComponents();
+  return label12_;
+}
+
+QLabel* TInformoj::Label10() {
+  BuildComponents();
+  return label10_;
+}
+
+QLabel* TInformoj::Label13() {
+  BuildComponents();
+  return label13_;
+}
+
+void TInformoj::setVisible(bool visible) {
+  if (visible) BuildComponents();  // before the window shows, so they show with it
+  QDialog::setVisible(visible);
+}
+
+void TInformoj::BuildComponents() {
+  if (memo1_ != nullptr) return;
   // The credits band: three columns, each headed by a year; the lower two rows on silver.
   const struct {
     const char* name;
@@ -87,13 +122,13 @@ TInformoj::TInformoj(QWidget* parent) : QDialog(parent) {
     }
   }
 
-  Label18 = AddLabel("Label18", QStringLiteral("LITERFAL"), 96, 72);
-  Label18->setFont(Arial(53));
-  Label18->setGeometry(96, 72, 270, 60);
+  label18_ = AddLabel("Label18", QStringLiteral("LITERFAL"), 96, 72);
+  label18_->setFont(Arial(53));
+  label18_->setGeometry(96, 72, 270, 60);
 
-  Label12 = AddLabel("Label12", QStringLiteral("por Windows 95, 98, NT"), 160, 144);
+  label12_ = AddLabel("Label12", QStringLiteral("por Windows 95, 98, NT"), 160, 144);
 
-  Label13 = AddLabel("Label13", QStringLiteral("Verkita de"), 408, 128);
+  label13_ = AddLabel("Label13", QStringLiteral("Verkita de"), 408, 128);
   QLabel* authors = AddLabel("Label11", QStringLiteral("la projekto"), 400, 144);
   authors->setFont(MsSansSerif(16));
   authors->adjustSize();
@@ -102,35 +137,32 @@ TInformoj::TInformoj(QWidget* parent) : QDialog(parent) {
   AddLabel("Label14", QStringLiteral("GPL-2.0-or-later"), 400, 200);
   AddLabel("Label17", QStringLiteral("Vidu la dosieron README"), 392, 248);
 
-  Label10 = AddLabel("Label10", QStringLiteral("La ruloj de la ludo:"), 104, 168);
-  Label10->setFont(MsSansSerif(16));
-  QPalette black = Label10->palette();
+  label10_ = AddLabel("Label10", QStringLiteral("La ruloj de la ludo:"), 104, 168);
+  label10_->setFont(MsSansSerif(16));
+  QPalette black = label10_->palette();
   black.setColor(QPalette::WindowText, Qt::black);
-  Label10->setPalette(black);
+  label10_->setPalette(black);
   // The caption's box is 127 x 20, or wider where the face sets the caption wider.
-  Label10->setGeometry(104, 168, 127, 20);
-  Label10->resize(std::max(127, Label10->sizeHint().width()), 20);
+  label10_->setGeometry(104, 168, 127, 20);
+  label10_->resize(std::max(127, label10_->sizeHint().width()), 20);
 
-  Memo1 = new QPlainTextEdit(this);
-  Memo1->setObjectName(QStringLiteral("Memo1"));
-  Memo1->setGeometry(16, 200, 353, 193);
-  Memo1->setReadOnly(true);
-  Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  memo1_ = new QPlainTextEdit(this);
+  memo1_->setObjectName(QStringLiteral("Memo1"));
+  memo1_->setGeometry(16, 200, 353, 193);
+  memo1_->setReadOnly(true);
+  memo1_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   // The 16 lines wrap to more than the memo's height: a scroll bar while they do.
-  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  Memo1->setPlainText(Reguloj().join(QLatin1Char('\n')));
-  Memo1->setEnabled(false);  // never focused, never edited
-  KeepLiveColours(Memo1);
+  memo1_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  memo1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  memo1_->setPlainText(Reguloj().join(QLatin1Char('\n')));
+  memo1_->setEnabled(false);  // never focused, never edited
+  KeepLiveColours(memo1_);
   // A disabled memo ignores the wheel: its viewport's wheel turns are taken here.
-  Memo1->viewport()->installEventFilter(this);
-
-  resize(kKlientLargho, kKlientAlto);
-  move(124, 8);
+  memo1_->viewport()->installEventFilter(this);
 }
 
 bool TInformoj::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Memo1->viewport() && event->type() == QEvent::Wheel) {
+  if (memo1_ != nullptr && watched == memo1_->viewport() && event->type() == QEvent::Wheel) {
     ScrollMemo(static_cast<QWheelEvent*>(event)->angleDelta().y());
     return true;
   }
@@ -142,6 +174,6 @@ void TInformoj::ScrollMemo(int wheelDelta) {
   constexpr int kNotch = 120;
   const int turned = wheelRest_ + wheelDelta * QApplication::wheelScrollLines();
   wheelRest_ = turned % kNotch;
-  QScrollBar* bar = Memo1->verticalScrollBar();
+  QScrollBar* bar = memo1_->verticalScrollBar();
   bar->setValue(bar->value() - turned / kNotch * bar->singleStep());
 }

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The windowed program: the word list first, then the information window, the game window
-// (with its music checked and its pictures) and the results window, then the event loop.
+// (with its music checked and its pictures) and the results window, then the event loop; the
+// program's icon once the game window has been painted.
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 #include "Info.h"
@@ -31,6 +34,29 @@ void CloseBoxesForTests(QApplication& app) {
   timer->start(20);
 }
 
+// Calls `work` once, in the event loop's turn after `window` was first exposed and so painted:
+// for work that the window's first look does not need.
+class AfterFirstExpose : public QObject {
+ public:
+  AfterFirstExpose(QWindow* window, std::function<void()> work)
+      : QObject(window), work_(std::move(work)) {
+    window->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+      QTimer::singleShot(0, qApp, std::move(work_));
+      watched->removeEventFilter(this);
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> work_;
+};
+
 int Run(QApplication& app) {
   // Before any window exists; a failure ends the program in the last-resort handler.
   const literfal::Vortaro vortaro = literfal::LoadVortaroFenestra();
@@ -41,6 +67,7 @@ int Run(QApplication& app) {
   ConnectResults(form2, rezultoj);
   if (rezultoj.Terminated) return 0;  // a bad results file: no game is played
   form2.show();
+  new AfterFirstExpose(form2.windowHandle(), SetProgramIcon);
   return app.exec();
 }
 
@@ -53,7 +80,6 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("literfal"));
-  QApplication::setWindowIcon(ProgramIcon());  // every window's
   CloseBoxesForTests(app);
   try {
     return Run(app);

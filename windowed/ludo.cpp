@@ -143,7 +143,12 @@ QIcon ProgramIcon() {
   return icon;
 }
 
+void SetProgramIcon() {
+  if (QApplication::windowIcon().isNull()) QApplication::setWindowIcon(ProgramIcon());
+}
+
 void ShowErrorBox(QWidget* parent, const QString& message) {
+  SetProgramIcon();
   QMessageBox::critical(parent, QStringLiteral("literfal"), message);
 }
 

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
+#include "ludo.h"
 #include "nomo.h"
 #include "tiparoj.h"
 
@@ -29,29 +30,42 @@ TREZULTOJ::TREZULTOJ(const std::string& path) : path_(path) {
   setFont(MsSansSerif(11));
   setBackgroundRole(QPalette::Button);  // the colour of dialog faces
   setAutoFillBackground(true);
-
-  Memo1 = new QPlainTextEdit(this);
-  Memo1->setObjectName(QStringLiteral("Memo1"));
-  Memo1->setFont(Courier(16));
-  Memo1->setReadOnly(true);
-  Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  Memo1->setEnabled(false);
-  KeepLiveColours(Memo1);
-  auto* layout = new QVBoxLayout(this);  // the memo fills the window and follows it
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(Memo1);
-
   resize(kKlientLargho, kKlientAlto);
   move(179, 174);
   FormCreate();
+}
+
+QPlainTextEdit* TREZULTOJ::Memo1() {
+  BuildComponents();
+  return memo1_;
+}
+
+void TREZULTOJ::setVisible(bool visible) {
+  if (visible) BuildComponents();  // before the window shows, so that it shows with it
+  QWidget::setVisible(visible);
+}
+
+void TREZULTOJ::BuildComponents() {
+  if (memo1_ != nullptr) return;
+  memo1_ = new QPlainTextEdit(this);
+  memo1_->setObjectName(QStringLiteral("Memo1"));
+  memo1_->setFont(Courier(16));
+  memo1_->setReadOnly(true);
+  memo1_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  memo1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  memo1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  memo1_->setEnabled(false);
+  KeepLiveColours(memo1_);
+  auto* layout = new QVBoxLayout(this);  // the memo fills the window and follows it
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(memo1_);
 }
 
 void TREZULTOJ::FormCreate() {
   try {
     PLEJ = literfal::LoadPlejFenestra(path_);
   } catch (const literfal::RezultojMalbonaj& error) {
+    SetProgramIcon();
     QMessageBox::information(nullptr, QStringLiteral("literfal"), QString::fromUtf8(error.what()));
     Terminated = true;
   }
@@ -61,7 +75,7 @@ void TREZULTOJ::FormActivate() {
   QStringList lines;
   for (int place = 1; place <= literfal::kLokoj; ++place)
     lines << ShownText(PLEJ.ResultLine(place));
-  Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+  Memo1()->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
 void TREZULTOJ::AldonuRezulton(std::int32_t score) {

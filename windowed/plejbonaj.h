@@ -25,13 +25,21 @@ class TREZULTOJ : public QWidget {
   // saved and the text rebuilt.
   void AldonuRezulton(std::int32_t score);
 
+  // The memo, made when the window is first shown or the memo is first asked for: the
+  // start-up needs the table but shows only the game window.
+  QPlainTextEdit* Memo1();
+
+  void setVisible(bool visible) override;
+
   bool Terminated = false;
   literfal::Plej PLEJ;
-  QPlainTextEdit* Memo1 = nullptr;
 
  protected:
   bool event(QEvent* event) override;
 
  private:
+  void BuildComponents();
+
   std::string path_;
+  QPlainTextEdit* memo1_ = nullptr;  // null until made
 };

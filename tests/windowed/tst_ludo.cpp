@@ -461,14 +461,14 @@ class TestLudo : public QObject {
     form_->Informoj1->trigger();
     QCOMPARE(shown, informoj_.get());
     QVERIFY(timerWasOff);
-    QCOMPARE(informoj_->Memo1->toPlainText().split('\n'), TInformoj::Reguloj());
+    QCOMPARE(informoj_->Memo1()->toPlainText().split('\n'), TInformoj::Reguloj());
     QCOMPARE(informoj_->windowTitle(), QStringLiteral("Informoj"));
     QCOMPARE(informoj_->size(), QSize(536, 416));
-    QCOMPARE(informoj_->Label12->text(), QStringLiteral("por Windows 95, 98, NT"));
-    QCOMPARE(informoj_->Label10->text(), QStringLiteral("La ruloj de la ludo:"));
-    QCOMPARE(informoj_->Label13->text(), QStringLiteral("Verkita de"));
-    QCOMPARE(informoj_->Memo1->geometry(), QRect(16, 200, 353, 193));
-    QVERIFY(!informoj_->Memo1->isEnabled());
+    QCOMPARE(informoj_->Label12()->text(), QStringLiteral("por Windows 95, 98, NT"));
+    QCOMPARE(informoj_->Label10()->text(), QStringLiteral("La ruloj de la ludo:"));
+    QCOMPARE(informoj_->Label13()->text(), QStringLiteral("Verkita de"));
+    QCOMPARE(informoj_->Memo1()->geometry(), QRect(16, 200, 353, 193));
+    QVERIFY(!informoj_->Memo1()->isEnabled());
     QVERIFY(form_->Timer1->isActive());
     QVERIFY(S().KRUCVORTO == before.KRUCVORTO);
     QCOMPARE(S().Y, before.Y);
@@ -484,7 +484,7 @@ class TestLudo : public QObject {
     form_->Rezultoj1->trigger();
     QVERIFY(QTest::qWaitForWindowActive(rezultoj_.get()));
     QVERIFY(!form_->Timer1->isActive());
-    const QStringList lines = rezultoj_->Memo1->toPlainText().split('\n');
+    const QStringList lines = rezultoj_->Memo1()->toPlainText().split('\n');
     QCOMPARE(lines.size(), 5);
     QCOMPARE(lines[0], QStringLiteral("  5000 Profesoro Arbaro"));
     QCOMPARE(lines[4], QStringLiteral("  1000 Maro Kvietan"));
@@ -550,7 +550,8 @@ class TestLudo : public QObject {
                                     2500) +
                                 ResultEntry("Lino Parvo", 2000);
     QCOMPARE(ReadFile(Path("LITERFAL.REZ")), expected);
-    QCOMPARE(rezultoj_->Memo1->toPlainText().split('\n').at(3), QStringLiteral("  2500 Ĉiu Ŝanĝo"));
+    QCOMPARE(rezultoj_->Memo1()->toPlainText().split('\n').at(3),
+             QStringLiteral("  2500 Ĉiu Ŝanĝo"));
 
     // The final board stays and keys do nothing.
     const auto board = S().KRUCVORTO;
@@ -611,19 +612,46 @@ class TestLudo : public QObject {
     QCOMPARE(rezultoj_->PLEJ.Score(3), 3000);  // the table keeps the new entry
   }
 
+  // The start-up shows only the game window: the other two make their components at their
+  // first showing, and those show with them. The table is loaded all the same.
+  void hiddenWindowsMakeTheirComponentsWhenFirstShown() {
+    Start();
+    QVERIFY(informoj_->findChildren<QWidget*>().isEmpty());
+    QVERIFY(rezultoj_->findChildren<QWidget*>().isEmpty());
+    QCOMPARE(rezultoj_->PLEJ.Score(1), 5000);
+
+    informoj_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(informoj_.get()));
+    const QList<QLabel*> labels = informoj_->findChildren<QLabel*>();
+    QCOMPARE(labels.size(), 18);
+    for (const QLabel* label : labels)
+      QVERIFY2(label->isVisible(), qPrintable(label->objectName()));
+    QVERIFY(informoj_->Memo1()->isVisible());
+    informoj_->hide();
+    informoj_->show();  // made once: shown again, nothing is added
+    QCOMPARE(informoj_->findChildren<QLabel*>().size(), 18);
+    QCOMPARE(informoj_->findChildren<QPlainTextEdit*>().size(), 1);
+
+    form_->Rezultoj1->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(rezultoj_.get()));
+    QCOMPARE(rezultoj_->findChildren<QPlainTextEdit*>().size(), 1);
+    QVERIFY(rezultoj_->Memo1()->isVisible());
+    QCOMPARE(rezultoj_->Memo1()->toPlainText().split('\n').size(), 5);
+  }
+
   void resultsMemoSettings() {
     Start();
     QCOMPARE(rezultoj_->windowTitle(), QStringLiteral("REZULTOJ"));
-    QCOMPARE(rezultoj_->Memo1->toPlainText(), QString());  // one empty line until filled
-    QVERIFY(!rezultoj_->Memo1->isEnabled());
-    QCOMPARE(rezultoj_->Memo1->font().pixelSize(), 16);
-    QVERIFY(QFontInfo(rezultoj_->Memo1->font()).fixedPitch());
-    QCOMPARE(rezultoj_->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(rezultoj_->Memo1()->toPlainText(), QString());  // one empty line until filled
+    QVERIFY(!rezultoj_->Memo1()->isEnabled());
+    QCOMPARE(rezultoj_->Memo1()->font().pixelSize(), 16);
+    QVERIFY(QFontInfo(rezultoj_->Memo1()->font()).fixedPitch());
+    QCOMPARE(rezultoj_->Memo1()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(rezultoj_->size(), QSize(297, 160));
     rezultoj_->show();
-    QCOMPARE(rezultoj_->Memo1->geometry(), rezultoj_->rect());
+    QCOMPARE(rezultoj_->Memo1()->geometry(), rezultoj_->rect());
     rezultoj_->resize(400, 200);
-    QTRY_COMPARE(rezultoj_->Memo1->size(), QSize(400, 200));
+    QTRY_COMPARE(rezultoj_->Memo1()->size(), QSize(400, 200));
   }
 
   void musicPlaysPausesEndsAndLoops() {
@@ -680,9 +708,12 @@ class TestLudo : public QObject {
     Start();
     QVERIFY2(MissingFaces().isEmpty(), qPrintable(MissingFaces().join(", ")));
     const std::pair<QFont, QString> faces[] = {
-        {form_->Label1->font(), kMsSansSerifFamily}, {informoj_->Memo1->font(), kMsSansSerifFamily},
-        {form_->Score->font(), kArialFamily},        {informoj_->Label18->font(), kArialFamily},
-        {form_->ListBox1->font(), kCourierFamily},   {rezultoj_->Memo1->font(), kCourierFamily},
+        {form_->Label1->font(), kMsSansSerifFamily},
+        {informoj_->Memo1()->font(), kMsSansSerifFamily},
+        {form_->Score->font(), kArialFamily},
+        {informoj_->Label18()->font(), kArialFamily},
+        {form_->ListBox1->font(), kCourierFamily},
+        {rezultoj_->Memo1()->font(), kCourierFamily},
     };
     for (const auto& [font, family] : faces) QCOMPARE(QFontInfo(font).family(), family);
     QCOMPARE(QFontInfo(form_->Label1->font()).pixelSize(), 11);
@@ -692,7 +723,7 @@ class TestLudo : public QObject {
   void everyLabelFitsItsBox() {
     Start();
     QCOMPARE(form_->Label1->geometry(), QRect(400, 352, 34, 13));
-    QCOMPARE(informoj_->Label18->geometry(), QRect(96, 72, 270, 60));
+    QCOMPARE(informoj_->Label18()->geometry(), QRect(96, 72, 270, 60));
     for (QWidget* window : {form_->Klientejo, static_cast<QWidget*>(informoj_.get())}) {
       const QList<QLabel*> labels = window->findChildren<QLabel*>();
       QVERIFY(labels.size() >= 2);
@@ -787,7 +818,7 @@ class TestLudo : public QObject {
     Start();
     informoj_->show();
     QVERIFY(QTest::qWaitForWindowExposed(informoj_.get()));
-    QPlainTextEdit* memo = informoj_->Memo1;
+    QPlainTextEdit* memo = informoj_->Memo1();
     QScrollBar* bar = memo->verticalScrollBar();
     QVERIFY(bar->isVisible());
     QVERIFY(bar->maximum() > 0);
@@ -825,7 +856,7 @@ class TestLudo : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(rezultoj_.get()));
     informoj_->show();
     QVERIFY(QTest::qWaitForWindowExposed(informoj_.get()));
-    for (const QPlainTextEdit* memo : {rezultoj_->Memo1, informoj_->Memo1}) {
+    for (const QPlainTextEdit* memo : {rezultoj_->Memo1(), informoj_->Memo1()}) {
       QVERIFY(!memo->isEnabled());
       const QPalette palette = memo->palette();
       QVERIFY(Contrast(palette.color(QPalette::Disabled, QPalette::Text),
