@@ -65,7 +65,10 @@ Plej LoadPlejFenestra(const std::string& path = kRezultDosiero);
 // new file can be made beside it (a folder that may not be written), the existing file is
 // overwritten in place, never emptied first. Throws IoError; on every failure and at every
 // moment of a kill the file holds either the old table or the new one, whole.
-void SavePlej(const Plej& plej, const std::string& path = kRezultDosiero);
+// `beforeRename`, when given, runs once the new file is written and closed and before it
+// replaces the old one: the moment the tests kill a save at, or make it fail.
+void SavePlej(const Plej& plej, const std::string& path = kRezultDosiero,
+              void (*beforeRename)() = nullptr);
 
 // Enters a finished game's result into the results file the one way both programs do it,
 // so that games running at the same time never lose each other's results. Under an
@@ -80,8 +83,3 @@ void EnterResult(Plej& plej, std::string_view name, std::int32_t score,
                  const std::string& path = kRezultDosiero);
 
 }  // namespace literfal
-
-namespace literfal::plej_testing {
-// Called by SavePlej after the new file is written and before it replaces the old one.
-extern void (*afterTemporaryWritten)();
-}  // namespace literfal::plej_testing

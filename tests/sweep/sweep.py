@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The bad-input sweep: each program started in a folder of its own with one of its files
 broken in one way, checked for its exit status and its message, and for leaving every
 file of the folder as it was (nothing changed, nothing lost, nothing added).
@@ -28,11 +29,11 @@ import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from literfal_test import REZ_SIZE, VORTOJ_SIZE, read_file, table, write_file  # noqa: E402
+
 PROGRAM = None
 DATA_DIR = None
-
-VORTOJ_SIZE = 141616
-REZ_SIZE = 280
 
 # ---------------------------------------------------------------------------------------
 # The broken files. Each kind turns a good file's bytes into the file put in the folder.
@@ -128,6 +129,9 @@ LITERFAL = {
     ("LITERFAL.REZ", "no-write-dir"): ("runs",),
 }
 
+# lflinux's way back to the normal screen: the cursor shown, then the normal screen.
+LEAVE = "\x1b[?25h\x1b[?1049l"
+
 # What AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer print.
 SANITIZER_REPORT = r"runtime error:|ERROR: AddressSanitizer|ERROR: LeakSanitizer"
 
@@ -136,25 +140,20 @@ LITERFAL_SETTLE_S = 4.0
 
 
 def good_results_file():
-    """A whole table, written here byte by byte: place 1 "Sweep Ludanto" 7777, then four
-    more; every score below 2**24, so that the last byte of the file is a zero."""
-    entries = [(b"Sweep Ludanto", 7777), (b"Kapitano Stelaro", 4000), (b"Ana Florbeda", 3000),
-               (b"Lino Parvo", 2000), (b"Maro Kvietan", 1000)]
-    table = b""
-    for name, score in entries:
-        table += bytes([len(name)]) + name.ljust(50, b"\0") + b"\0" + score.to_bytes(4, "little", signed=True)
-    assert len(table) == REZ_SIZE and table[-1] == 0
-    return table
+    """A whole table: place 1 "Sweep Ludanto" 7777, then four more; every score below
+    2**24, so that the last byte of the file is a zero."""
+    data = table([(b"Sweep Ludanto", 7777), (b"Kapitano Stelaro", 4000), (b"Ana Florbeda", 3000),
+                  (b"Lino Parvo", 2000), (b"Maro Kvietan", 1000)])
+    assert len(data) == REZ_SIZE and data[-1] == 0
+    return data
 
 
 def good_files(program):
-    with open(os.path.join(DATA_DIR, "VORTOJ.BIN"), "rb") as f:
-        files = {"VORTOJ.BIN": f.read()}
+    files = {"VORTOJ.BIN": read_file(os.path.join(DATA_DIR, "VORTOJ.BIN"))}
     assert len(files["VORTOJ.BIN"]) == VORTOJ_SIZE
     files["LITERFAL.REZ"] = good_results_file()
     if program == "literfal":
-        with open(os.path.join(DATA_DIR, "muziko.mid"), "rb") as f:
-            files["muziko.mid"] = f.read()
+        files["muziko.mid"] = read_file(os.path.join(DATA_DIR, "muziko.mid"))
     return files
 
 
@@ -224,10 +223,7 @@ class Folder:
             os.chown(self.home, user[0], user[1])
 
     def _write(self, file, data, mode):
-        path = os.path.join(self.path, file)
-        with open(path, "wb") as f:
-            f.write(data)
-        os.chmod(path, mode)
+        write_file(os.path.join(self.path, file), data, mode)
 
     def remove(self):
         os.chmod(self.path, 0o755)
@@ -303,8 +299,11 @@ class Sweep(unittest.TestCase):
                 if expected[0] == "ioerror":
                     number = expected[1]
                     self.assertEqual(status, number, output)
-                    # The line follows the program's way back to the normal screen.
-                    self.assertRegex(output, r"\x1b\[\?1049lIO-Error %d %s" % (number, re.escape(name)))
+                    # The line follows the program's way back to the normal screen, the
+                    # cursor shown first, and nothing of the screen comes after it.
+                    self.assertIn(LEAVE, output)
+                    tail = output[output.rindex(LEAVE) + len(LEAVE):]
+                    self.assertRegex(tail, r"^IO-Error %d %s" % (number, re.escape(name)))
                     self.assertNotIn("4. Fino", output)
                 else:
                     self.assertEqual(status, 0, output)
@@ -366,16 +365,15 @@ class SaveInLockedFolder(unittest.TestCase):
             for name in after:
                 if name != "LITERFAL.REZ":
                     self.assertEqual(after[name], before[name])
-            with open(os.path.join(folder.path, "LITERFAL.REZ"), "rb") as f:
-                table = f.read()
-            self.assertEqual(len(table), REZ_SIZE)
+            saved = read_file(os.path.join(folder.path, "LITERFAL.REZ"))
+            self.assertEqual(len(saved), REZ_SIZE)
             old_first = bytes([13]) + bytes(55)  # the 1-byte file's place 1, zero-filled
-            score = int.from_bytes(table[52:56], "little", signed=True)
+            score = int.from_bytes(saved[52:56], "little", signed=True)
             if score == 0:  # no word was made: the table is rewritten as it was read
-                self.assertEqual(table, old_first + bytes(REZ_SIZE - 56))
+                self.assertEqual(saved, old_first + bytes(REZ_SIZE - 56))
             else:  # a word was made: the new result is place 1, the rest moved down
-                self.assertEqual(table[:51], bytes([5]) + b"SWEEP" + bytes(45))
-                self.assertEqual(table[56:], old_first + bytes(REZ_SIZE - 112))
+                self.assertEqual(saved[:51], bytes([5]) + b"SWEEP" + bytes(45))
+                self.assertEqual(saved[56:], old_first + bytes(REZ_SIZE - 112))
         finally:
             folder.remove()
 
