@@ -64,24 +64,31 @@ def midi_piece(keys):
     return header + b"MTrk" + len(events).to_bytes(4, "big") + events
 
 
-def read_ppm(path):
-    """A binary PPM picture (P6, 8 bits a channel, as ImageMagick's import writes it):
-    (width, height, the RGB bytes row by row from the top)."""
-    data = read_file(path)
-    fields, pos = [], 0
-    while len(fields) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        if data[pos:pos + 1] == b"#":
-            pos = data.index(b"\n", pos)
-            continue
-        end = pos
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[pos:end])
-        pos = end
-    assert fields[0] == b"P6" and fields[3] == b"255", fields
-    return int(fields[1]), int(fields[2]), data[pos + 1:]
+class Picture:
+    """A binary PPM picture (P6, 8 bits a channel, as ImageMagick's import writes it)."""
+
+    def __init__(self, path):
+        data = read_file(path)
+        fields, pos = [], 0
+        while len(fields) < 4:
+            while data[pos:pos + 1].isspace():
+                pos += 1
+            if data[pos:pos + 1] == b"#":
+                pos = data.index(b"\n", pos)
+                continue
+            end = pos
+            while not data[end:end + 1].isspace():
+                end += 1
+            fields.append(data[pos:end])
+            pos = end
+        assert fields[0] == b"P6" and fields[3] == b"255", fields
+        self.width, self.height = int(fields[1]), int(fields[2])
+        self.rgb = data[pos + 1:]
+
+    def pixel(self, x, y):
+        """(red, green, blue) of the pixel in column x of row y, both from 0 at the top left."""
+        i = 3 * (y * self.width + x)
+        return tuple(self.rgb[i:i + 3])
 
 
 def read_file(path):

@@ -57,13 +57,11 @@ read_board() {
   /usr/bin/python3 - "$support" "$work/shot.ppm" <<'EOF'
 import sys
 sys.path.insert(0, sys.argv[1])
-from literfal_test import read_ppm
-width, height, pixels = read_ppm(sys.argv[2])
-def pixel(x, y):
-    i = 3 * (y * width + x)
-    return tuple(pixels[i:i + 3])
+from literfal_test import Picture
+picture = Picture(sys.argv[2])
+pixel = picture.pixel
 YELLOW, NAVY = (255, 255, 0), (0, 0, 128)
-top = next((y for y in range(height) if pixel(73, y) == YELLOW and pixel(40, y) == NAVY), None)
+top = next((y for y in range(picture.height) if pixel(73, y) == YELLOW and pixel(40, y) == NAVY), None)
 if top is None:
     print("no-board"); sys.exit(0)
 def yellow(row, col):
@@ -127,11 +125,10 @@ read_memo() {
   /usr/bin/python3 - "$support" "$work/info.ppm" <<'EOF'
 import sys
 sys.path.insert(0, sys.argv[1])
-from literfal_test import read_ppm
-width, _, pixels = read_ppm(sys.argv[2])
+from literfal_test import Picture
+picture = Picture(sys.argv[2])
 def dark(x, y):
-    i = 3 * (y * width + x)
-    return max(pixels[i:i + 3]) < 100
+    return max(picture.pixel(x, y)) < 100
 left, right, top, bottom = 19, 350, 202, 390  # inside the frame, left of the scroll bar
 bands, band = [], None
 for y in range(top, bottom + 1):
