@@ -52,6 +52,18 @@ DATA_DIR = None
 KINDS = ["missing", "empty", "one-byte", "short-by-one", "long-by-one", "random",
          "directory", "no-read", "no-write-file", "no-write-dir"]
 
+
+def by_kind(default, others):
+    """Each kind of KINDS with its outcome: `default`, but where `others` says otherwise."""
+    assert set(others) <= set(KINDS), set(others) - set(KINDS)
+    return {kind: others.get(kind, default) for kind in KINDS}
+
+
+def cases(files):
+    """The table {(file, kind): outcome} of {file: outcome by kind}."""
+    return {(name, kind): outcome for name, kinds in files.items() for kind, outcome in kinds.items()}
+
+
 # What lflinux does (exit status, and what it shows). "menu" means: the menu appears, the
 # results screen shows the given line, and "4" ends the program with status 0. Otherwise
 # the one-line report "IO-Error N <file>" and the exit status N, before any menu.
@@ -59,75 +71,52 @@ DEFAULTS_LINE = "  5000 Profesoro Arbaro"
 OURS_LINE = "  7777 Sweep Ludanto"     # place 1 of the good results file below
 ZERO_LINE = "     0 " + "?" * 13       # a 1-byte file: name length 13, no name bytes
 
-LFLINUX = {
+LFLINUX = cases({
     # The word list: read whole, never written. Its size is not checked beyond the
     # 141,616 bytes read, nor its order.
-    ("VORTOJ.BIN", "missing"): ("ioerror", 2),
-    ("VORTOJ.BIN", "empty"): ("ioerror", 100),
-    ("VORTOJ.BIN", "one-byte"): ("ioerror", 100),
-    ("VORTOJ.BIN", "short-by-one"): ("ioerror", 100),
-    ("VORTOJ.BIN", "long-by-one"): ("menu", OURS_LINE),
-    ("VORTOJ.BIN", "random"): ("menu", OURS_LINE),
-    ("VORTOJ.BIN", "directory"): ("ioerror", 5),
-    ("VORTOJ.BIN", "no-read"): ("ioerror", 5),
-    ("VORTOJ.BIN", "no-write-file"): ("menu", OURS_LINE),
-    ("VORTOJ.BIN", "no-write-dir"): ("menu", OURS_LINE),
+    "VORTOJ.BIN": by_kind(("menu", OURS_LINE), {
+        "missing": ("ioerror", 2),
+        "empty": ("ioerror", 100), "one-byte": ("ioerror", 100), "short-by-one": ("ioerror", 100),
+        "directory": ("ioerror", 5), "no-read": ("ioerror", 5),
+    }),
     # The results file: one that does not open for reading and writing (also a folder)
     # counts as missing and gives the defaults; a short one fills the table as far as it
     # goes, the rest zero; an empty one is read error 100. Nothing is written at start.
-    ("LITERFAL.REZ", "missing"): ("menu", DEFAULTS_LINE),
-    ("LITERFAL.REZ", "empty"): ("ioerror", 100),
-    ("LITERFAL.REZ", "one-byte"): ("menu", ZERO_LINE),
-    ("LITERFAL.REZ", "short-by-one"): ("menu", OURS_LINE),
-    ("LITERFAL.REZ", "long-by-one"): ("menu", OURS_LINE),
-    ("LITERFAL.REZ", "random"): ("menu", None),
-    ("LITERFAL.REZ", "directory"): ("menu", DEFAULTS_LINE),
-    ("LITERFAL.REZ", "no-read"): ("menu", DEFAULTS_LINE),
-    ("LITERFAL.REZ", "no-write-file"): ("menu", DEFAULTS_LINE),
-    ("LITERFAL.REZ", "no-write-dir"): ("menu", OURS_LINE),
-}
+    "LITERFAL.REZ": by_kind(("menu", OURS_LINE), {
+        "missing": ("menu", DEFAULTS_LINE),
+        "empty": ("ioerror", 100),
+        "one-byte": ("menu", ZERO_LINE),
+        "random": ("menu", None),
+        "directory": ("menu", DEFAULTS_LINE), "no-read": ("menu", DEFAULTS_LINE),
+        "no-write-file": ("menu", DEFAULTS_LINE),
+    }),
+})
 
 # What literfal does: "runs" (no box, still running after the start), or a box with the
 # given text and the exit status. Word list: "Erraro en legado VORTOJ.BIN", status 1.
 # Music: the platform's error box, status 1, no window shown. Results file: "LITERFAL.REZ
 # estas malbona" and status 0 when it exists but cannot be opened for reading and writing
 # or holds fewer than 280 bytes; a folder of that name is no file (the defaults).
+RUNS = ("runs",)
 VORTOJ_BOX = ("box", "Erraro en legado VORTOJ.BIN", 1)
 REZ_BOX = ("box", "LITERFAL.REZ estas malbona", 0)
 MUZIKO_OPEN_BOX = ("box", "Ne eblas malfermi la muzikdosieron muziko.mid", 1)
 MUZIKO_MIDI_BOX = ("box", "La muzikdosiero muziko.mid ne estas norma MIDI-dosiero", 1)
-LITERFAL = {
-    ("VORTOJ.BIN", "missing"): VORTOJ_BOX,
-    ("VORTOJ.BIN", "empty"): VORTOJ_BOX,
-    ("VORTOJ.BIN", "one-byte"): VORTOJ_BOX,
-    ("VORTOJ.BIN", "short-by-one"): VORTOJ_BOX,
-    ("VORTOJ.BIN", "long-by-one"): ("runs",),
-    ("VORTOJ.BIN", "random"): ("runs",),
-    ("VORTOJ.BIN", "directory"): VORTOJ_BOX,
-    ("VORTOJ.BIN", "no-read"): VORTOJ_BOX,
-    ("VORTOJ.BIN", "no-write-file"): ("runs",),
-    ("VORTOJ.BIN", "no-write-dir"): ("runs",),
-    ("muziko.mid", "missing"): MUZIKO_OPEN_BOX,
-    ("muziko.mid", "empty"): MUZIKO_MIDI_BOX,
-    ("muziko.mid", "one-byte"): MUZIKO_MIDI_BOX,
-    ("muziko.mid", "short-by-one"): MUZIKO_MIDI_BOX,
-    ("muziko.mid", "long-by-one"): ("runs",),  # bytes after the last track are not read
-    ("muziko.mid", "random"): MUZIKO_MIDI_BOX,
-    ("muziko.mid", "directory"): ("box", "Ne eblas malfermi la muzikdosieron muziko.mid: gi estas dosierujo", 1),
-    ("muziko.mid", "no-read"): MUZIKO_OPEN_BOX,
-    ("muziko.mid", "no-write-file"): ("runs",),
-    ("muziko.mid", "no-write-dir"): ("runs",),
-    ("LITERFAL.REZ", "missing"): ("runs",),
-    ("LITERFAL.REZ", "empty"): REZ_BOX,
-    ("LITERFAL.REZ", "one-byte"): REZ_BOX,
-    ("LITERFAL.REZ", "short-by-one"): REZ_BOX,
-    ("LITERFAL.REZ", "long-by-one"): ("runs",),
-    ("LITERFAL.REZ", "random"): ("runs",),
-    ("LITERFAL.REZ", "directory"): ("runs",),
-    ("LITERFAL.REZ", "no-read"): REZ_BOX,
-    ("LITERFAL.REZ", "no-write-file"): REZ_BOX,
-    ("LITERFAL.REZ", "no-write-dir"): ("runs",),
-}
+LITERFAL = cases({
+    "VORTOJ.BIN": by_kind(VORTOJ_BOX, {
+        "long-by-one": RUNS, "random": RUNS, "no-write-file": RUNS, "no-write-dir": RUNS,
+    }),
+    "muziko.mid": by_kind(MUZIKO_MIDI_BOX, {
+        "missing": MUZIKO_OPEN_BOX, "no-read": MUZIKO_OPEN_BOX,
+        "long-by-one": RUNS,  # bytes after the last track are not read
+        "directory": ("box", "Ne eblas malfermi la muzikdosieron muziko.mid: gi estas dosierujo", 1),
+        "no-write-file": RUNS, "no-write-dir": RUNS,
+    }),
+    "LITERFAL.REZ": by_kind(RUNS, {
+        "empty": REZ_BOX, "one-byte": REZ_BOX, "short-by-one": REZ_BOX,
+        "no-read": REZ_BOX, "no-write-file": REZ_BOX,
+    }),
+})
 
 # lflinux's way back to the normal screen: the cursor shown, then the normal screen.
 LEAVE = "\x1b[?25h\x1b[?1049l"
