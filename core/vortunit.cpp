@@ -37,8 +37,9 @@ std::string ReadTable(const std::string& path) {
   const std::size_t done = ReadUpTo(fd, table.data(), table.size(), path);
   if (done < table.size()) {
     ::close(fd);
-    throw IoError(kLegEraro, path, "file is too short (" + std::to_string(done) + " of " +
-                                       std::to_string(kVortaroBajtoj) + " bytes)");
+    throw IoError(kLegEraro, path,
+                  "file is too short (" + std::to_string(done) + " of " +
+                      std::to_string(kVortaroBajtoj) + " bytes)");
   }
   if (::close(fd) != 0) throw IoError::FromErrno(errno, IoDirekto::Legi, path);
   return table;

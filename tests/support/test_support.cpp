@@ -82,7 +82,8 @@ int RunProgram(const std::vector<std::string>& argv) {
 
 namespace {
 
-std::span<const std::uint8_t> Field(std::span<const std::uint8_t> bytes, std::size_t at, int count) {
+std::span<const std::uint8_t> Field(std::span<const std::uint8_t> bytes, std::size_t at,
+                                    int count) {
   const auto size = static_cast<std::size_t>(count);
   if (at > bytes.size() || size > bytes.size() - at) throw std::out_of_range("past the end");
   return bytes.subspan(at, size);
@@ -128,8 +129,8 @@ std::string WordList(std::vector<std::string> words) {
 }
 
 bool IsGameLetter(unsigned char code) {
-  const bool capital = code >= 'A' && code <= 'Z' && code != 'Q' && code != 'W' && code != 'X' &&
-                       code != 'Y';
+  const bool capital =
+      code >= 'A' && code <= 'Z' && code != 'Q' && code != 'W' && code != 'X' && code != 'Y';
   return capital || IsAccented(code);
 }
 
@@ -166,7 +167,8 @@ Bytes MidiHeader(std::uint16_t format, std::uint16_t tracks, std::uint16_t divis
 }
 
 Bytes MidiChunk(std::string_view tag, const Bytes& body) {
-  return Joined({Bytes(tag.begin(), tag.end()), BigEndian(static_cast<std::uint32_t>(body.size()), 4), body});
+  return Joined(
+      {Bytes(tag.begin(), tag.end()), BigEndian(static_cast<std::uint32_t>(body.size()), 4), body});
 }
 
 Bytes MidiTrack(const Bytes& events) { return MidiChunk("MTrk", events); }
@@ -190,8 +192,8 @@ Bytes TempoEvent(std::uint32_t microseconds) {
 }
 
 Bytes MidiPiece(const std::vector<int>& keys, std::uint32_t ticks, std::uint32_t tempo) {
-  const Bytes events = tempo == 0 ? NoteEvents(keys, ticks)
-                                  : Joined({TempoEvent(tempo), NoteEvents(keys, ticks)});
+  const Bytes events =
+      tempo == 0 ? NoteEvents(keys, ticks) : Joined({TempoEvent(tempo), NoteEvents(keys, ticks)});
   return Joined({MidiHeader(0, 1), MidiTrack(events)});
 }
 

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "test_support.h"
 #include "midi.h"
+#include "test_support.h"
 
 namespace {
 

@@ -266,8 +266,9 @@ TEST(MakePictures, FailsWithoutItsFont) {
   const std::string tool = MAKE_PICTURES;
   if (tool.empty()) GTEST_SKIP() << "make_pictures was not built (no FreeType)";
   literfal::testing::TempDir dir;
-  EXPECT_EQ(
-      literfal::testing::RunProgram({tool, dir.path().string(), (dir.path() / "no-such-font.ttf").string()}), 1);
+  EXPECT_EQ(literfal::testing::RunProgram(
+                {tool, dir.path().string(), (dir.path() / "no-such-font.ttf").string()}),
+            1);
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ struct QueuedLetters : literfal::testing::ScriptedLetters {
 };
 
 inline QByteArray AsQByteArray(const literfal::testing::Bytes& bytes) {
-  return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+  return QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                    static_cast<qsizetype>(bytes.size()));
 }
 
 // A format-0 MIDI file: one piano note a beat long per entry of `notes`, 480 ticks a beat

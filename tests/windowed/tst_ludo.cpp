@@ -645,7 +645,7 @@ class TestLudo : public QObject {
     QVERIFY(!player->IsPlaying());
     QVERIFY(player->PlayButton()->isEnabled());
     QCoreApplication::processEvents();  // the pause's unsuccessful notification
-    QVERIFY(!player->IsPlaying());       // is no end of the piece: MediaPlayer1Notify ignores it
+    QVERIFY(!player->IsPlaying());      // is no end of the piece: MediaPlayer1Notify ignores it
     const int paused = player->Position();
     QVERIFY(paused > 0);
     player->PlayButton()->click();

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The music player with the silent engine on a clock moved by the test, and its real buttons
 // offscreen; one run on the event loop's own clock; the game window whose music fails to load.
-#include "mediaplayer.h"
-
 #include <QApplication>
 #include <QEventLoop>
 #include <QFile>
@@ -16,6 +14,7 @@
 
 #include "Info.h"
 #include "fixtures.h"
+#include "mediaplayer.h"
 #include "testing.h"
 
 namespace {
@@ -29,12 +28,14 @@ QByteArray Piece() { return AsQByteArray(literfal::testing::MidiPiece(kFourNotes
 
 // The same notes at another tempo (microseconds a quarter note), set at the start.
 QByteArray PieceAtTempo(int tempo) {
-  return AsQByteArray(literfal::testing::MidiPiece(kFourNotes, 240, static_cast<std::uint32_t>(tempo)));
+  return AsQByteArray(
+      literfal::testing::MidiPiece(kFourNotes, 240, static_cast<std::uint32_t>(tempo)));
 }
 
 // A format-0 file of `tracks` tracks of which one is there, holding `events`.
 QByteArray OneTrackOf(int tracks, const literfal::testing::Bytes& events) {
-  literfal::testing::Bytes file = literfal::testing::MidiHeader(0, static_cast<std::uint16_t>(tracks));
+  literfal::testing::Bytes file =
+      literfal::testing::MidiHeader(0, static_cast<std::uint16_t>(tracks));
   const literfal::testing::Bytes track = literfal::testing::MidiTrack(events);
   file.insert(file.end(), track.begin(), track.end());
   return AsQByteArray(file);
@@ -85,9 +86,9 @@ class MediaPlayerTest : public QObject {
                           << "ne estas norma MIDI-dosiero";
     QTest::newRow("track cut short")
         << "cut.mid" << Piece().left(Piece().size() - 5) << "ne estas norma MIDI-dosiero";
-    QTest::newRow("track missing") << "notrack.mid"
-                                   << OneTrackOf(2, literfal::testing::NoteEvents(kFourNotes, 240))
-                                   << "ne estas norma MIDI-dosiero";
+    QTest::newRow("track missing")
+        << "notrack.mid" << OneTrackOf(2, literfal::testing::NoteEvents(kFourNotes, 240))
+        << "ne estas norma MIDI-dosiero";
     QTest::newRow("data without event")
         << "nostatus.mid" << OneTrackOf(1, {0x00, 0x40, 0x40}) << "ne estas norma MIDI-dosiero";
     QTest::newRow("no music") << "silence.mid" << OneTrackOf(1, literfal::testing::EndOfTrack())

@@ -15,11 +15,10 @@
 namespace literfal::fuzz {
 
 inline const std::filesystem::path& ScratchDir() {
-  // Removed with the folder's TempDir when the fuzzer ends normally.
-  static const testing::TempDir dir(
-      std::getenv("TMPDIR") == nullptr && std::filesystem::is_directory("/dev/shm")
-          ? std::filesystem::path("/dev/shm")
-          : std::filesystem::temp_directory_path());
+  const bool inMemory = std::getenv("TMPDIR") == nullptr && std::filesystem::is_directory("/dev/shm");
+  // Removed with all it holds by its TempDir when the fuzzer ends normally.
+  static const testing::TempDir dir(inMemory ? std::filesystem::path("/dev/shm")
+                                             : std::filesystem::temp_directory_path());
   return dir.path();
 }
 
