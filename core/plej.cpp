@@ -16,15 +16,12 @@
 #include <random>
 #include <thread>
 
+#include "dosiero.h"
 #include "ioerror.h"
 #include "nomo.h"
 #include "vortunit.h"
 
 namespace literfal {
-
-namespace plej_testing {
-void (*afterTemporaryWritten)() = nullptr;
-}
 
 Plej Plej::Defaults() {
   Plej plej;
@@ -79,23 +76,6 @@ std::string ResultLine(std::int32_t score, std::string_view name) {
 }
 
 namespace {
-
-// Reads up to `want` bytes, stopping at the end of the file. Returns the count read.
-std::size_t ReadUpTo(int fd, std::uint8_t* into, std::size_t want, const std::string& path) {
-  std::size_t done = 0;
-  while (done < want) {
-    ssize_t got = ::read(fd, into + done, want - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int error = errno;
-      ::close(fd);
-      throw IoError::FromErrno(error, IoDirekto::Legi, path);
-    }
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  return done;
-}
 
 bool IsPlainFile(const std::string& path) {
   struct stat info {};
@@ -203,7 +183,7 @@ void RewriteInPlace(const Plej& plej, const std::string& target) {
 
 }  // namespace
 
-void SavePlej(const Plej& plej, const std::string& path) {
+void SavePlej(const Plej& plej, const std::string& path, void (*beforeRename)()) {
   const std::string target = SaveTarget(path);
 
   // A rename ignores the old file's mode, so test that it may be written first.
@@ -238,7 +218,7 @@ void SavePlej(const Plej& plej, const std::string& path) {
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0) throw IoError::FromErrno(errno, IoDirekto::Skribi, target);
-    if (plej_testing::afterTemporaryWritten) plej_testing::afterTemporaryWritten();
+    if (beforeRename != nullptr) beforeRename();
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
       throw IoError::FromErrno(errno, IoDirekto::Skribi, target);
     }

@@ -50,8 +50,8 @@ std::string ResultLine(std::int32_t score, std::string_view name);
 // The two programs load the results file differently on purpose: the console program
 // takes what a short file holds and names a failure by its error number, the windowed
 // program takes only a whole table and otherwise ends with one message. Pinned by the
-// tests Plej.LoadingByBothPrograms and
-// Plej.ReadOnlyFileLoadsAsDefaultsInTheConsoleAndIsBadForTheWindow.
+// tests core.Plej.LoadingByBothPrograms and
+// core.Plej.ReadOnlyFileLoadsAsDefaultsInTheConsoleAndIsBadForTheWindow.
 //
 // Console loading: no file that opens for reading and writing gives the defaults;
 // otherwise up to 280 bytes, the rest zero; an empty file is error 100. Throws IoError.
@@ -75,7 +75,10 @@ Plej LoadPlejFenestra(const std::string& path = kRezultDosiero);
 // the new table is written over the old one without emptying the file first, then the file
 // is cut to 280 bytes and flushed. A write that fails part-way there (or a power cut during
 // it) can leave part of the old table beside part of the new. Throws IoError.
-void SavePlej(const Plej& plej, const std::string& path = kRezultDosiero);
+// `beforeRename`, when given, runs once the new file is written and closed and before it
+// replaces the old one: the moment the tests kill a save at, or make it fail.
+void SavePlej(const Plej& plej, const std::string& path = kRezultDosiero,
+              void (*beforeRename)() = nullptr);
 
 // Enters a finished game's result into the results file the one way both programs do it,
 // so that games running at the same time never lose each other's results. Under an
@@ -90,8 +93,3 @@ void EnterResult(Plej& plej, std::string_view name, std::int32_t score,
                  const std::string& path = kRezultDosiero);
 
 }  // namespace literfal
-
-namespace literfal::plej_testing {
-// Called by SavePlej after the new file is written and before it replaces the old one.
-extern void (*afterTemporaryWritten)();
-}  // namespace literfal::plej_testing

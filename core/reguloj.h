@@ -17,8 +17,8 @@ namespace literfal {
 inline constexpr int kLargho = 9;  // board rows and columns
 // The column where new letters enter differs between the two programs on purpose: the
 // middle column in the console program, the one to its right in the windowed program.
-// Pinned by the tests lflinux_e2e_Ludo (its first letter stands in board column 4) and
-// windowed_tst_ludo (TestLudo::firstLetterEntersAtTheSecondTick: column 5).
+// Pinned by the tests console.e2e.Ludo (its first letter stands in board column 4) and
+// windowed.ludo (TestLudo::firstLetterEntersAtTheSecondTick: column 5).
 inline constexpr int kKonzolaKolumno = 4;
 inline constexpr int kFenestraKolumno = 5;
 inline constexpr std::int16_t kKomencaIntervalo = 500;  // ms
@@ -95,8 +95,8 @@ class Reguloj {
   // The two programs' new games differ on purpose: the console program starts every game
   // at the first speed, the windowed program keeps the speed the last game reached and
   // lets no key act until the new game's first letter enters. Pinned by the test
-  // NewGame.ConsoleResetsIntervalWindowedKeepsItAndHidesTheLetter, and in the window by
-  // windowed_tst_ludo (TestLudo::newGameMidGameKeepsTheInterval).
+  // core.NewGame.ConsoleResetsIntervalWindowedKeepsItAndHidesTheLetter, and in the window by
+  // windowed.ludo (TestLudo::newGameMidGameKeepsTheInterval).
   //
   // The console program's new game: FINO, seed, levels, score, FLUGAS, INTERVAL 500,
   // board. The program empties its last-word lines itself.

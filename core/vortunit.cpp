@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "dosiero.h"
 #include "ioerror.h"
 
 namespace literfal {
@@ -34,21 +35,12 @@ int OpenForReading(const std::string& path) {
 std::string ReadTable(const std::string& path) {
   std::string table(kVortaroBajtoj, '\0');
   int fd = OpenForReading(path);
-  std::size_t done = 0;
-  while (done < table.size()) {
-    ssize_t got = ::read(fd, table.data() + done, table.size() - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      int error = errno;
-      ::close(fd);
-      throw IoError::FromErrno(error, IoDirekto::Legi, path);
-    }
-    if (got == 0) {
-      ::close(fd);
-      throw IoError(kLegEraro, path, "file is too short (" + std::to_string(done) + " of " +
-                                         std::to_string(kVortaroBajtoj) + " bytes)");
-    }
-    done += static_cast<std::size_t>(got);
+  const std::size_t done = ReadUpTo(fd, table.data(), table.size(), path);
+  if (done < table.size()) {
+    ::close(fd);
+    throw IoError(kLegEraro, path,
+                  "file is too short (" + std::to_string(done) + " of " +
+                      std::to_string(kVortaroBajtoj) + " bytes)");
   }
   if (::close(fd) != 0) throw IoError::FromErrno(errno, IoDirekto::Legi, path);
   return table;

@@ -61,8 +61,8 @@ class Vortaro {
 
 // The two programs read the word list alike but report a failure differently, on purpose:
 // the console program names the file and the error number, the windowed program shows one
-// fixed message. Pinned by the tests Vortaro.FileLoadingByBothPrograms and
-// Vortaro.MissingFileOrFolderInItsPlace.
+// fixed message. Pinned by the tests core.Vortaro.FileLoadingByBothPrograms and
+// core.Vortaro.MissingFileOrFolderInItsPlace.
 //
 // Console loading: reads the first 141,616 bytes of `path`; throws IoError
 // (2 missing, 5 no access, 100 short or unreadable...).

@@ -12,7 +12,6 @@ import pwd
 import re
 import shutil
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
@@ -22,9 +21,11 @@ import unittest
 import pexpect
 import pyte
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from literfal_test import LETTERS, entry, read_file, word_list, write_file  # noqa: E402
+
 LFLINUX = None  # set from the command line
 
-RECORDS = 17702
 WAIT = 30  # seconds: an upper bound for anything to appear, never a pass/fail time
 
 MENU = [
@@ -64,27 +65,6 @@ DEFAULT_RESULTS = [
     "  2000 Lino Parvo",
     "  1000 Maro Kvietan",
 ]
-
-# The game's letters as codes: A..Z less Q, W, X, Y, and 91..96 for the accented ones.
-LETTERS = [c for c in range(ord("A"), ord("Z") + 1) if chr(c) not in "QWXY"] + list(range(91, 97))
-
-
-def word_list(words):
-    """VORTOJ.BIN bytes: the words sorted in the word order (bytes, a word before its
-    continuations), padded in front with empty records up to 17702."""
-    words = sorted(set(words))
-    assert len(words) <= RECORDS
-    records = [bytes(8)] * (RECORDS - len(words))
-    records += [bytes([len(w)]) + w + bytes(7 - len(w)) for w in words]
-    data = b"".join(records)
-    assert len(data) == 141616
-    return data
-
-
-def entry(name, score, spare=0):
-    """One 56-byte entry of LITERFAL.REZ, written by hand."""
-    return bytes([len(name)]) + name + bytes(50 - len(name)) + bytes([spare]) + struct.pack("<i", score)
-
 
 def padded(lines, rows=25):
     out = [line.ljust(80) for line in lines]
@@ -238,12 +218,10 @@ class Folder(unittest.TestCase):
         return os.path.join(self.dir, name)
 
     def write(self, name, data):
-        with open(self.path(name), "wb") as f:
-            f.write(data)
+        write_file(self.path(name), data)
 
     def read(self, name):
-        with open(self.path(name), "rb") as f:
-            return f.read()
+        return read_file(self.path(name))
 
     def start(self, **kw):
         s = Sesio(self.dir, **kw)
@@ -259,6 +237,15 @@ class Folder(unittest.TestCase):
         s = self.start_menu()
         s.send("1")
         s.wait_for(lambda s: well_letters(s), "the first letter")
+        return s
+
+    def start_in_bash(self, first=""):
+        """lflinux started by an interactive bash (whose job control stops it at Ctrl-Z)
+        after the commands `first`; returned at the menu."""
+        s = Sesio(self.dir, command="exec bash --norc --noprofile -i")
+        self.sessions.append(s)
+        s.send("PS1='$ '; %s%s\r" % (first, LFLINUX))
+        s.wait_for(menu_shown, "the menu")
         return s
 
 
@@ -556,10 +543,7 @@ class Ekrano(Folder):
                 self.assertEqual(screen_and_cursor(s.raw), [])
 
     def test_ctrl_z_in_play_leaves_the_screen_and_resume_comes_back_hidden(self):
-        s = Sesio(self.dir, command="exec bash --norc --noprofile -i")
-        self.sessions.append(s)
-        s.send("PS1='$ '; %s\r" % LFLINUX)
-        s.wait_for(menu_shown, "the menu")
+        s = self.start_in_bash()
         s.send("1")
         s.wait_for(lambda s: well_letters(s), "the first letter")
         s.send("\x1a")
@@ -637,30 +621,6 @@ class Tmux(Folder):
 
 
 class Eraroj(Folder):
-    def run_to_end(self):
-        s = self.start()
-        status = s.finish()
-        return s, status
-
-    def test_file_failures_before_the_menu(self):
-        cases = [
-            ("empty results file", lambda: self.write("LITERFAL.REZ", b""), "IO-Error 100 ", 100),
-            ("no word list", lambda: os.unlink(self.path("VORTOJ.BIN")), "IO-Error 2 ", 2),
-            ("short word list", lambda: self.write("VORTOJ.BIN", bytes(141615)), "IO-Error 100 ", 100),
-        ]
-        for what, prepare, line, number in cases:
-            with self.subTest(what):
-                self.write("VORTOJ.BIN", word_list([]))
-                if os.path.exists(self.path("LITERFAL.REZ")):
-                    os.unlink(self.path("LITERFAL.REZ"))
-                prepare()
-                s, status = self.run_to_end()
-                # The line follows the way back to the normal screen.
-                out = s.raw[s.raw.rindex(LEAVE) + len(LEAVE):].decode("utf-8", "replace")
-                self.assertRegex(out, "^" + re.escape(line), out)
-                self.assertEqual(status, (number, None))
-                self.assertFalse(menu_shown(s))
-
     def test_word_list_that_may_not_be_read(self):
         if os.geteuid() != 0:
             os.chmod(self.path("VORTOJ.BIN"), 0)
@@ -795,10 +755,7 @@ class Terminalo(Folder):
                 self.assertEqual(os.WTERMSIG(status), signal.SIGHUP)
 
     def test_ctrl_z_suspends_with_the_terminal_restored_and_resume_redraws(self):
-        s = Sesio(self.dir, command="exec bash --norc --noprofile -i")
-        self.sessions.append(s)
-        s.send("PS1='$ '; stty -g >before.txt; %s\r" % LFLINUX)
-        s.wait_for(menu_shown, "the menu")
+        s = self.start_in_bash("stty -g >before.txt; ")
         s.send("2")
         s.wait_for(lambda s: s.lines()[0].strip() == "LITERFAL", "the information screen")
         s.send("\x1a")

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "plej.h"
 
 #include <fcntl.h>
@@ -19,32 +20,24 @@
 namespace literfal {
 namespace {
 
+using testing::DefaultResults;
+using testing::IoErrorNumberOf;
 using testing::ReadFile;
+using testing::ResultEntry;
 using testing::TempDir;
 using testing::WriteFile;
-
-// One entry written out by hand: length, name padded with zeros to 50, spare byte, score.
-std::string Entry(const std::string& name, std::int32_t score) {
-  std::string entry(1, static_cast<char>(name.size()));
-  entry += name + std::string(50 - name.size(), '\0') + '\0';
-  const auto value = static_cast<std::uint32_t>(score);
-  for (int i = 0; i < 4; ++i) entry += static_cast<char>(value >> (8 * i));
-  return entry;
-}
 
 // An entry given a new name and score: the bytes after the new name keep what the old
 // entry held there, as the file keeps them.
 std::string Renamed(const std::string& entry, const std::string& name, std::int32_t score) {
-  std::string renamed = Entry(name, score);
+  std::string renamed = ResultEntry(name, score);
   return renamed.substr(0, 1 + name.size()) + entry.substr(1 + name.size(), 51 - name.size()) +
          renamed.substr(52);
 }
 
 std::string Bytes(const Plej& plej) { return {plej.bytes.begin(), plej.bytes.end()}; }
 
-const std::string kDefaults = Entry("Profesoro Arbaro", 5000) + Entry("Kapitano Stelaro", 4000) +
-                              Entry("Ana Florbeda", 3000) + Entry("Lino Parvo", 2000) +
-                              Entry("Maro Kvietan", 1000);
+const std::string kDefaults = DefaultResults();
 
 TEST(Plej, DefaultsByteForByte) {
   ASSERT_EQ(kDefaults.size(), 280u);
@@ -74,7 +67,7 @@ TEST(Plej, Insertion) {
            kDefaults.substr(112, 112)},
       {"equal to place 5 changes nothing", "Nova", 1000, kDefaults},
       {"name cut to 50", longName, 1500,
-       kDefaults.substr(0, 224) + Entry(std::string(50, 'L'), 1500)},
+       kDefaults.substr(0, 224) + ResultEntry(std::string(50, 'L'), 1500)},
       {"empty name", "", 2500,
        kDefaults.substr(0, 168) + Renamed(kDefaults.substr(168, 56), "", 2500) +
            kDefaults.substr(168, 56)},
@@ -132,8 +125,8 @@ LoadResult LoadWindowed(const std::string& path) {
 }
 
 TEST(Plej, LoadingByBothPrograms) {
-  const std::string table = Entry("Ana", 7) + Entry("Bo", 6) + Entry("Ci", 5) + Entry("Do", 4) +
-                            Entry("Eo", 3);
+  const std::string table = ResultEntry("Ana", 7) + ResultEntry("Bo", 6) + ResultEntry("Ci", 5) +
+                            ResultEntry("Do", 4) + ResultEntry("Eo", 3);
   struct Case {
     const char* what;
     std::optional<std::string> file;  // nullopt: no file
@@ -260,23 +253,10 @@ TEST(Plej, SaveFailuresLeaveTheOldFileAndNoTemporary) {
   Plej plej = Plej::Defaults();
   plej.ENMETUREZ("Nova", 9999);
   const int status = AsNobody([&] {
-    try {
-      SavePlej(plej, fileCase);
-      return 1;
-    } catch (const IoError& error) {
-      if (error.Number() != kAliroRifuzita) return 2;
-    }
-    try {
-      SavePlej(plej, folderCase);  // falls back to rewriting in place
-    } catch (const IoError&) {
-      return 3;
-    }
-    try {
-      SavePlej(plej, noFileCase);
-      return 4;
-    } catch (const IoError& error) {
-      if (error.Number() != kAliroRifuzita) return 5;
-    }
+    if (IoErrorNumberOf([&] { SavePlej(plej, fileCase); }) != kAliroRifuzita) return 1;
+    // The folder case falls back to rewriting in place.
+    if (IoErrorNumberOf([&] { SavePlej(plej, folderCase); }) != 0) return 2;
+    if (IoErrorNumberOf([&] { SavePlej(plej, noFileCase); }) != kAliroRifuzita) return 3;
     return 0;
   });
   if (status == -1) GTEST_SKIP() << "no user 'nobody' to drop privileges to";
@@ -295,10 +275,9 @@ TEST(Plej, AKilledSaveLeavesTheOldFileWhole) {
   WriteFile(path, kDefaults);
   const pid_t child = ::fork();
   if (child == 0) {
-    plej_testing::afterTemporaryWritten = [] { ::raise(SIGKILL); };
     Plej plej = Plej::Defaults();
     plej.ENMETUREZ("Nova", 9999);
-    SavePlej(plej, path);
+    SavePlej(plej, path, [] { ::raise(SIGKILL); });
     ::_exit(0);
   }
   int status = 0;
@@ -312,9 +291,9 @@ TEST(Plej, AFailedSaveRemovesItsTemporaryFile) {
   TempDir dir;
   const std::string path = dir / "LITERFAL.REZ";
   WriteFile(path, kDefaults);
-  plej_testing::afterTemporaryWritten = [] { throw IoError(kSkribEraro, "x", "injected"); };
-  EXPECT_THROW(SavePlej(Plej::Defaults(), path), IoError);
-  plej_testing::afterTemporaryWritten = nullptr;
+  EXPECT_THROW(
+      SavePlej(Plej::Defaults(), path, [] { throw IoError(kSkribEraro, "x", "injected"); }),
+      IoError);
   EXPECT_EQ(ReadFile(path), kDefaults);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
@@ -331,7 +310,7 @@ std::set<std::string> FolderNames(const TempDir& dir) {
 
 TEST(Plej, EnterResultMergesWithTheFileAsItIsNow) {
   // The table another game saved while this one ran.
-  const std::string other = Entry("Alia", 9000) + kDefaults.substr(0, 224);
+  const std::string other = ResultEntry("Alia", 9000) + kDefaults.substr(0, 224);
   struct Case {
     const char* what;
     std::optional<std::string> file;  // at the moment of the save; nullopt: no file
@@ -415,7 +394,7 @@ TEST(Plej, TheLockIsWaitedForAndAHolderThatKeepsItIsNotWaitedForLong) {
   TempDir dir;
   const std::string path = dir / "LITERFAL.REZ";
   WriteFile(path, kDefaults);
-  const std::string other = Entry("Alia", 9000) + kDefaults.substr(0, 224);
+  const std::string other = ResultEntry("Alia", 9000) + kDefaults.substr(0, 224);
 
   // A holder that saves its own table and then lets go: this save waits and merges.
   int locked[2];
@@ -497,16 +476,11 @@ TEST(Plej, EnteringAResultInAFolderThatMayNotBeWritten) {
   }
   const int status = AsNobody([&] {
     Plej plej = Plej::Defaults();
-    try {
-      EnterResult(plej, "Nova", 9999, fileCase);  // rewritten in place, under the lock
-    } catch (const IoError&) {
-      return 1;
-    }
-    try {
-      EnterResult(plej, "Nova", 9999, noFileCase);  // no lock file can be made: no wait
+    // Rewritten in place, under the lock.
+    if (IoErrorNumberOf([&] { EnterResult(plej, "Nova", 9999, fileCase); }) != 0) return 1;
+    // No lock file can be made: no wait.
+    if (IoErrorNumberOf([&] { EnterResult(plej, "Nova", 9999, noFileCase); }) != kAliroRifuzita) {
       return 2;
-    } catch (const IoError& error) {
-      if (error.Number() != kAliroRifuzita) return 3;
     }
     return 0;
   });

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "reference_search.h"
 
 #include <iterator>
@@ -17,18 +18,16 @@ struct Trovo {
 
 constexpr int Factor(int row) { return row <= 4 ? 3 : 2; }
 
+// The letters of each column settle at its bottom in their order: a pass from the bottom
+// up (the rules sweep top to bottom until nothing moves; both must leave the same board).
 void Fall(Stato& s) {
   for (int c = 0; c < kLargho; ++c) {
-    bool moved = true;
-    while (moved) {
-      moved = false;
-      for (int r = 0; r < kLargho - 1; ++r) {
-        if (!s.IsEmpty(r, c) && s.IsEmpty(r + 1, c)) {
-          s.Cell(r + 1, c) = s.Cell(r, c);
-          s.Cell(r, c) = kMalplena;
-          moved = true;
-        }
-      }
+    int to = kLargho - 1;
+    for (int r = kLargho - 1; r >= 0; --r) {
+      if (s.IsEmpty(r, c)) continue;
+      const std::uint8_t letter = s.Cell(r, c);
+      s.Cell(r, c) = kMalplena;
+      s.Cell(to--, c) = letter;
     }
   }
 }
@@ -117,12 +116,15 @@ void CIUJVORTOJ(Stato& s, const Vortaro& vortaro, Observanto& observanto) {
     observanto.WordFound(best.word, best.weight);
     s.REZULTO += best.weight;
     observanto.ScoreChanged(s.REZULTO);
-    s.NIVELO = s.REZULTO / 500 + 1;
-    if (s.NIVELO != s.LASTNIVELO && s.INTERVAL > kPlejMalgrandaIntervalo) {
+    // A new level (one for every 500 points) makes the game faster, down to the floor.
+    const int level = s.REZULTO / 500 + 1;
+    const bool faster = level != s.LASTNIVELO && s.INTERVAL > kPlejMalgrandaIntervalo;
+    s.NIVELO = level;
+    s.LASTNIVELO = level;
+    if (faster) {
       s.INTERVAL = static_cast<std::int16_t>(s.INTERVAL - kIntervalPasho);
       observanto.IntervalChanged(s.INTERVAL);
     }
-    s.LASTNIVELO = s.NIVELO;
     Fall(s);
     observanto.RedrawBoard();
   }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The word search as it stood before the prefix tree, kept as the reference: a binary
 // search over the sorted records for each lookup, and a pass that builds every candidate
 // of every row and column as a string and asks the list about it. The differential test

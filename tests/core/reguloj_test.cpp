@@ -1,28 +1,22 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "reguloj.h"
 
 #include <gtest/gtest.h>
 
-#include <deque>
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <vector>
 
+#include "test_support.h"
+
 namespace literfal {
 namespace {
 
-// Positions in ELEKTO handed out in order; tests pick letters by position.
-class ScriptedFonto : public HazardaFonto {
- public:
-  void Seed() override { ++seeds; }
-  int Pozicio() override {
-    if (positions.empty()) return 0;  // 'E'
-    const int next = positions.front();
-    positions.pop_front();
-    return next;
-  }
-  void Queue(char letter) { positions.push_back(static_cast<int>(ELEKTO.find(letter))); }
-  std::deque<int> positions;
-  int seeds = 0;
+// The letters a test queues, then 'E'.
+struct ScriptedFonto : testing::ScriptedLetters {
+  ScriptedFonto() : ScriptedLetters('E') {}
+  void Queue(char letter) { queue.push_back(letter); }
 };
 
 // Records what the rules tell the program, one line per call.
@@ -92,11 +86,42 @@ struct Game {
   Reguloj ludo;
 };
 
-TEST(Bag, ExactStringAndOnlyTheGamesLetters) {
-  EXPECT_EQ(ELEKTO,
-            "EEEEEEEEEEEAAAAAAAAAAIIIIIIIIIOOOOOOONNNNNNNSSSSSSTTTTTTRRRRRRLLLLLKKKKUUUMMMDDDPPPJJJ"
-            "VVGFC]BH\\_Z[`^");
-  EXPECT_EQ(ELEKTO.substr(88), "GFC]BH\\_Z[`^");
+// The bag by the rules, run by run in its order: each letter code and how many of the 100
+// places it fills. The accented letters are written by their codes: 91 Ŝ, 92 Ĝ, 93 Ĉ,
+// 94 Ĥ, 95 Ŭ, 96 Ĵ.
+struct BagRun {
+  unsigned char code;
+  int count;
+};
+constexpr BagRun kBagRuns[] = {
+    {'E', 11}, {'A', 10}, {'I', 9}, {'O', 7}, {'N', 7}, {'S', 6}, {'T', 6},
+    {'R', 6},  {'L', 5},  {'K', 4}, {'U', 3}, {'M', 3}, {'D', 3}, {'P', 3},
+    {'J', 3},  {'V', 2},  {'G', 1}, {'F', 1}, {'C', 1}, {93, 1},  {'B', 1},
+    {'H', 1},  {92, 1},   {95, 1},  {'Z', 1}, {91, 1},  {96, 1},  {94, 1},
+};
+
+// How often each letter code must come out of 100 draws.
+std::map<char, int> BagCounts() {
+  std::map<char, int> counts;
+  for (const BagRun& run : kBagRuns) counts[static_cast<char>(run.code)] += run.count;
+  return counts;
+}
+
+TEST(Bag, TheTwentyEightLettersInTheirCountsAndOrder) {
+  const std::map<char, int> counts = BagCounts();
+  ASSERT_EQ(counts.size(), 28u);  // each code in one run only
+  for (const auto& [code, count] : counts) {
+    EXPECT_TRUE(testing::IsGameLetter(static_cast<unsigned char>(code))) << code;
+    EXPECT_EQ(std::count(ELEKTO.begin(), ELEKTO.end(), code), count) << code;
+  }
+  ASSERT_EQ(ELEKTO.size(), 100u);
+  std::size_t at = 0;
+  for (const BagRun& run : kBagRuns) {
+    for (int i = 0; i < run.count; ++i, ++at) {
+      EXPECT_EQ(static_cast<unsigned char>(ELEKTO[at]), run.code) << "place " << at + 1;
+    }
+  }
+  EXPECT_EQ(at, 100u);
 }
 
 TEST(Bag, ClockSeededDrawsFollowTheCounts) {
@@ -108,10 +133,8 @@ TEST(Bag, ClockSeededDrawsFollowTheCounts) {
   constexpr int kDraws = 200000;
   std::map<char, int> seen;
   for (int i = 0; i < kDraws; ++i) ++seen[static_cast<char>(ludo.DrawLetter())];
-  std::map<char, int> expected;
-  for (char c : ELEKTO) ++expected[c];
   ASSERT_EQ(seen.size(), 28u);  // every code of the bag, nothing else
-  for (const auto& [letter, count] : expected) {
+  for (const auto& [letter, count] : BagCounts()) {
     const double share = 100.0 * seen[letter] / kDraws;
     EXPECT_NEAR(share, count, 0.15 * count + 0.3) << letter;
   }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The programs' word search and lookup against the reference of reference_search.h on
 // many random boards and tables (full, packed, with holes, and as games played at
 // random leave them): every report, the board, the score, the levels and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "vortunit.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,9 @@
 namespace literfal {
 namespace {
 
+using testing::IoErrorNumberOf;
 using testing::TempDir;
+using testing::WordList;
 using testing::WriteFile;
 
 TEST(CompareWords, OrdersByUnsignedBytesWithPrefixesFirst) {
@@ -61,8 +64,7 @@ TEST(Vortaro, KeysOfEightOrNineLettersAreNeverFound) {
 
 TEST(Vortaro, FileLoadingByBothPrograms) {
   TempDir dir;
-  const Vortaro kato = Vortaro::FromWords({"KATO"});
-  const std::string full(kato.Bytes(), kato.Bytes() + kVortaroBajtoj);
+  const std::string full = WordList({"KATO"});
   struct Case {
     const char* what;
     std::string bytes;  // empty name: no file at all
@@ -100,14 +102,7 @@ TEST(Vortaro, FileLoadingByBothPrograms) {
 
 TEST(Vortaro, MissingFileOrFolderInItsPlace) {
   TempDir dir;
-  auto number = [](const std::string& path) {
-    try {
-      INITVORT(path);
-    } catch (const IoError& error) {
-      return error.Number();
-    }
-    return 0;
-  };
+  auto number = [](const std::string& path) { return IoErrorNumberOf([&] { INITVORT(path); }); };
   EXPECT_EQ(number(dir / "VORTOJ.BIN"), kDosieroNeTrovita);
   EXPECT_EQ(number(dir / "nowhere/VORTOJ.BIN"), kDosieroNeTrovita);
   std::filesystem::create_directory(dir / "VORTOJ.BIN");

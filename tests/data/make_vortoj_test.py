@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The rules of tools/make_vortoj.py, on small hand-made sources in a temp folder.
 
 Usage: make_vortoj_test.py TOOLS_DIR

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Rebuilds the word list from the Debian packages and compares it byte for byte with
 # the shipped data/VORTOJ.BIN. Only meaningful with exactly the package versions that
 # made the shipped file (listed in data/VORTOJ.BIN.sources); otherwise it skips (77).

@@ -1,12 +1,12 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The shipped word list data/VORTOJ.BIN: its size, its record format, its order, and
 // that the loader and the lookup find what it holds.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "test_support.h"
 #include "vortunit.h"
 
 namespace literfal {
@@ -14,20 +14,12 @@ namespace {
 
 const std::string kPath = std::string(LITERFAL_DATA_DIR) + "/VORTOJ.BIN";
 
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool IsGameLetter(unsigned char code) {
-  const bool capital = code >= 'A' && code <= 'Z' && code != 'Q' && code != 'W' && code != 'X' && code != 'Y';
-  return capital || (code >= 91 && code <= 96);
-}
+using testing::IsGameLetter;
 
 class ShippedWordList : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    bytes_ = new std::string(ReadWholeFile(kPath));
+    bytes_ = new std::string(testing::ReadFile(kPath));
     vortaro_ = new Vortaro(INITVORT(kPath));
   }
   static void TearDownTestSuite() {

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the fuzz targets with clang, or runs one of them.
 #   fuzz.sh build BUILD_DIR
 #   fuzz.sh run BUILD_DIR TARGET [libFuzzer options...]

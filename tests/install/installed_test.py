@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The installed game: the files of an install into a temporary DESTDIR, its desktop
 entries, software-centre entry and man pages as the desktop tools and man read them, the
 launchers run from a pseudo-terminal, and the Debian packages of packaging/build-deb.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The commands of README.md, run as a newcomer runs them: in a fresh clone of the
 committed tree, in the order the README shows them.
 
@@ -35,6 +36,7 @@ COMMANDS = {
     "cmake --preset test": "the build of ./test, with sanitizers",
     'cmake --build build-test -j"$(nproc)"': "the build of ./test",
     "ctest --test-dir build-test --output-on-failure": "./test runs the tests",
+    "ctest --test-dir build-test -L core": "./test runs these tests among the others",
     "bench/measure_console.sh": [("bench/measure_console.sh", "bench/measure_console.sh --seconds 1")],
     "bench/run-all.sh": "about four minutes of measuring",
     "build-bench/bench/literfal_bench --benchmark_filter=EKZISTAS": "needs bench/run-all.sh's build",

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One finished game's save, without the game, for the tests and the measurement that kill
 // saves at chosen or random moments:
 //   enter_result FILE NAME SCORE

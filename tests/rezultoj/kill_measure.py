@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Kills saves of the results file at random moments and counts what they leave. Run by
 hand (it prints figures and passes no judgement on time):
 
@@ -22,19 +23,16 @@ import random
 import shutil
 import signal
 import statistics
-import struct
 import subprocess
 import sys
 import tempfile
 import time
 
 
-def entry(name, score):
-    return bytes([len(name)]) + name + bytes(50 - len(name)) + b"\0" + struct.pack("<i", score)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from literfal_test import entry, table, write_file  # noqa: E402
 
-
-OLD = b"".join(entry(n, s) for n, s in [(b"Ana", 500), (b"Bo", 400), (b"Ci", 300),
-                                           (b"Do", 200), (b"Eo", 100)])
+OLD = table([(b"Ana", 500), (b"Bo", 400), (b"Ci", 300), (b"Do", 200), (b"Eo", 100)])
 NEW = OLD[:112] + entry(b"Nova", 350) + OLD[112:224]
 TAIL = b"the tail of a longer file"
 ENV = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
@@ -53,8 +51,7 @@ class Path:
 
     def folder(self, longer):
         d = tempfile.mkdtemp(prefix="literfal-kill-")
-        with open(os.path.join(d, "LITERFAL.REZ"), "wb") as f:
-            f.write(OLD + (TAIL if longer else b""))
+        write_file(os.path.join(d, "LITERFAL.REZ"), OLD + (TAIL if longer else b""))
         if self.user:
             os.chown(os.path.join(d, "LITERFAL.REZ"), self.user.pw_uid, self.user.pw_gid)
         if self.in_place:

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """No result is ever lost.
 
 DuLudoj: two real lflinux in pseudo-terminals in one folder, both reaching "Via nomo?";
@@ -24,7 +25,10 @@ import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "console"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+sys.path.insert(0, os.path.join(HERE, "..", "console"))
+from literfal_test import entry, midi_piece, places, table  # noqa: E402
 try:
     import lflinux_e2e as e2e
 except ImportError as error:
@@ -35,17 +39,7 @@ ENTER_RESULT = None  # set from the command line
 LITERFAL = None
 
 # Five places where a game without words (score 0) enters at place 2.
-TABLE = b"".join(e2e.entry(n, s) for n, s in
-                 [(b"Ana", 50), (b"Bo", -3), (b"Ci", -4), (b"Do", -5), (b"Eo", -6)])
-
-
-def places(table):
-    """(name, score) of each place of a 280-byte table."""
-    out = []
-    for p in range(5):
-        e = table[56 * p: 56 * (p + 1)]
-        out.append((e[1:1 + min(e[0], 50)], int.from_bytes(e[52:56], "little", signed=True)))
-    return out
+TABLE = table([(b"Ana", 50), (b"Bo", -3), (b"Ci", -4), (b"Do", -5), (b"Eo", -6)])
 
 
 class Folder(e2e.Folder):
@@ -145,7 +139,7 @@ class Mortigoj(Folder):
         except KeyError:
             self.skipTest("no user nobody to drop privileges to")
         old = TABLE + b"a longer file's tail"
-        new = TABLE[:56] + e2e.entry(b"Nova", 40) + TABLE[56:224]
+        new = TABLE[:56] + entry(b"Nova", 40) + TABLE[56:224]
         # Each step, and what the file holds when the save dies as it begins that step.
         steps = [("flock", old), ("pwrite64", old), ("ftruncate", new + old[280:]),
                  ("fsync", new), (None, new)]
@@ -187,10 +181,8 @@ class Mortigoj(Folder):
                 self.assertEqual(s.finish(), (0, None))
 
 
-# A standard MIDI file of format 0: four beats of piano, for literfal's "muziko.mid".
-MIDI = (b"MThd\0\0\0\6\0\0\0\1\1\340MTrk\0\0\0\037"
-        b"\0\220\74\140\203\140\200\74\100\0\220\100\140\203\140\200\100\100"
-        b"\0\220\103\140\203\140\200\103\100\0\377\57\0")
+# A standard MIDI file of format 0: three beats of piano, for literfal's "muziko.mid".
+MIDI = midi_piece([60, 64, 67])
 
 
 class KajLiterfal(Folder):

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The bad-input sweep: each program started in a folder of its own with one of its files
 broken in one way, checked for its exit status and its message, and for leaving every
 file of the folder as it was (nothing changed, nothing lost, nothing added).
@@ -28,11 +29,11 @@ import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from literfal_test import REZ_SIZE, VORTOJ_SIZE, read_file, table, write_file  # noqa: E402
+
 PROGRAM = None
 DATA_DIR = None
-
-VORTOJ_SIZE = 141616
-REZ_SIZE = 280
 
 # ---------------------------------------------------------------------------------------
 # The broken files. Each kind turns a good file's bytes into the file put in the folder.
@@ -51,6 +52,18 @@ REZ_SIZE = 280
 KINDS = ["missing", "empty", "one-byte", "short-by-one", "long-by-one", "random",
          "directory", "no-read", "no-write-file", "no-write-dir"]
 
+
+def by_kind(default, others):
+    """Each kind of KINDS with its outcome: `default`, but where `others` says otherwise."""
+    assert set(others) <= set(KINDS), set(others) - set(KINDS)
+    return {kind: others.get(kind, default) for kind in KINDS}
+
+
+def cases(files):
+    """The table {(file, kind): outcome} of {file: outcome by kind}."""
+    return {(name, kind): outcome for name, kinds in files.items() for kind, outcome in kinds.items()}
+
+
 # What lflinux does (exit status, and what it shows). "menu" means: the menu appears, the
 # results screen shows the given line, and "4" ends the program with status 0. Otherwise
 # the one-line report "IO-Error N <file>" and the exit status N, before any menu.
@@ -58,75 +71,55 @@ DEFAULTS_LINE = "  5000 Profesoro Arbaro"
 OURS_LINE = "  7777 Sweep Ludanto"     # place 1 of the good results file below
 ZERO_LINE = "     0 " + "?" * 13       # a 1-byte file: name length 13, no name bytes
 
-LFLINUX = {
+LFLINUX = cases({
     # The word list: read whole, never written. Its size is not checked beyond the
     # 141,616 bytes read, nor its order.
-    ("VORTOJ.BIN", "missing"): ("ioerror", 2),
-    ("VORTOJ.BIN", "empty"): ("ioerror", 100),
-    ("VORTOJ.BIN", "one-byte"): ("ioerror", 100),
-    ("VORTOJ.BIN", "short-by-one"): ("ioerror", 100),
-    ("VORTOJ.BIN", "long-by-one"): ("menu", OURS_LINE),
-    ("VORTOJ.BIN", "random"): ("menu", OURS_LINE),
-    ("VORTOJ.BIN", "directory"): ("ioerror", 5),
-    ("VORTOJ.BIN", "no-read"): ("ioerror", 5),
-    ("VORTOJ.BIN", "no-write-file"): ("menu", OURS_LINE),
-    ("VORTOJ.BIN", "no-write-dir"): ("menu", OURS_LINE),
+    "VORTOJ.BIN": by_kind(("menu", OURS_LINE), {
+        "missing": ("ioerror", 2),
+        "empty": ("ioerror", 100), "one-byte": ("ioerror", 100), "short-by-one": ("ioerror", 100),
+        "directory": ("ioerror", 5), "no-read": ("ioerror", 5),
+    }),
     # The results file: one that does not open for reading and writing (also a folder)
     # counts as missing and gives the defaults; a short one fills the table as far as it
     # goes, the rest zero; an empty one is read error 100. Nothing is written at start.
-    ("LITERFAL.REZ", "missing"): ("menu", DEFAULTS_LINE),
-    ("LITERFAL.REZ", "empty"): ("ioerror", 100),
-    ("LITERFAL.REZ", "one-byte"): ("menu", ZERO_LINE),
-    ("LITERFAL.REZ", "short-by-one"): ("menu", OURS_LINE),
-    ("LITERFAL.REZ", "long-by-one"): ("menu", OURS_LINE),
-    ("LITERFAL.REZ", "random"): ("menu", None),
-    ("LITERFAL.REZ", "directory"): ("menu", DEFAULTS_LINE),
-    ("LITERFAL.REZ", "no-read"): ("menu", DEFAULTS_LINE),
-    ("LITERFAL.REZ", "no-write-file"): ("menu", DEFAULTS_LINE),
-    ("LITERFAL.REZ", "no-write-dir"): ("menu", OURS_LINE),
-}
+    "LITERFAL.REZ": by_kind(("menu", OURS_LINE), {
+        "missing": ("menu", DEFAULTS_LINE),
+        "empty": ("ioerror", 100),
+        "one-byte": ("menu", ZERO_LINE),
+        "random": ("menu", None),
+        "directory": ("menu", DEFAULTS_LINE), "no-read": ("menu", DEFAULTS_LINE),
+        "no-write-file": ("menu", DEFAULTS_LINE),
+    }),
+})
 
 # What literfal does: "runs" (no box, still running after the start), or a box with the
 # given text and the exit status. Word list: "Erraro en legado VORTOJ.BIN", status 1.
 # Music: the platform's error box, status 1, no window shown. Results file: "LITERFAL.REZ
 # estas malbona" and status 0 when it exists but cannot be opened for reading and writing
 # or holds fewer than 280 bytes; a folder of that name is no file (the defaults).
+RUNS = ("runs",)
 VORTOJ_BOX = ("box", "Erraro en legado VORTOJ.BIN", 1)
 REZ_BOX = ("box", "LITERFAL.REZ estas malbona", 0)
 MUZIKO_OPEN_BOX = ("box", "Ne eblas malfermi la muzikdosieron muziko.mid", 1)
 MUZIKO_MIDI_BOX = ("box", "La muzikdosiero muziko.mid ne estas norma MIDI-dosiero", 1)
-LITERFAL = {
-    ("VORTOJ.BIN", "missing"): VORTOJ_BOX,
-    ("VORTOJ.BIN", "empty"): VORTOJ_BOX,
-    ("VORTOJ.BIN", "one-byte"): VORTOJ_BOX,
-    ("VORTOJ.BIN", "short-by-one"): VORTOJ_BOX,
-    ("VORTOJ.BIN", "long-by-one"): ("runs",),
-    ("VORTOJ.BIN", "random"): ("runs",),
-    ("VORTOJ.BIN", "directory"): VORTOJ_BOX,
-    ("VORTOJ.BIN", "no-read"): VORTOJ_BOX,
-    ("VORTOJ.BIN", "no-write-file"): ("runs",),
-    ("VORTOJ.BIN", "no-write-dir"): ("runs",),
-    ("muziko.mid", "missing"): MUZIKO_OPEN_BOX,
-    ("muziko.mid", "empty"): MUZIKO_MIDI_BOX,
-    ("muziko.mid", "one-byte"): MUZIKO_MIDI_BOX,
-    ("muziko.mid", "short-by-one"): MUZIKO_MIDI_BOX,
-    ("muziko.mid", "long-by-one"): ("runs",),  # bytes after the last track are not read
-    ("muziko.mid", "random"): MUZIKO_MIDI_BOX,
-    ("muziko.mid", "directory"): ("box", "Ne eblas malfermi la muzikdosieron muziko.mid: gi estas dosierujo", 1),
-    ("muziko.mid", "no-read"): MUZIKO_OPEN_BOX,
-    ("muziko.mid", "no-write-file"): ("runs",),
-    ("muziko.mid", "no-write-dir"): ("runs",),
-    ("LITERFAL.REZ", "missing"): ("runs",),
-    ("LITERFAL.REZ", "empty"): REZ_BOX,
-    ("LITERFAL.REZ", "one-byte"): REZ_BOX,
-    ("LITERFAL.REZ", "short-by-one"): REZ_BOX,
-    ("LITERFAL.REZ", "long-by-one"): ("runs",),
-    ("LITERFAL.REZ", "random"): ("runs",),
-    ("LITERFAL.REZ", "directory"): ("runs",),
-    ("LITERFAL.REZ", "no-read"): REZ_BOX,
-    ("LITERFAL.REZ", "no-write-file"): REZ_BOX,
-    ("LITERFAL.REZ", "no-write-dir"): ("runs",),
-}
+LITERFAL = cases({
+    "VORTOJ.BIN": by_kind(VORTOJ_BOX, {
+        "long-by-one": RUNS, "random": RUNS, "no-write-file": RUNS, "no-write-dir": RUNS,
+    }),
+    "muziko.mid": by_kind(MUZIKO_MIDI_BOX, {
+        "missing": MUZIKO_OPEN_BOX, "no-read": MUZIKO_OPEN_BOX,
+        "long-by-one": RUNS,  # bytes after the last track are not read
+        "directory": ("box", "Ne eblas malfermi la muzikdosieron muziko.mid: gi estas dosierujo", 1),
+        "no-write-file": RUNS, "no-write-dir": RUNS,
+    }),
+    "LITERFAL.REZ": by_kind(RUNS, {
+        "empty": REZ_BOX, "one-byte": REZ_BOX, "short-by-one": REZ_BOX,
+        "no-read": REZ_BOX, "no-write-file": REZ_BOX,
+    }),
+})
+
+# lflinux's way back to the normal screen: the cursor shown, then the normal screen.
+LEAVE = "\x1b[?25h\x1b[?1049l"
 
 # What AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer print.
 SANITIZER_REPORT = r"runtime error:|ERROR: AddressSanitizer|ERROR: LeakSanitizer"
@@ -136,25 +129,20 @@ LITERFAL_SETTLE_S = 4.0
 
 
 def good_results_file():
-    """A whole table, written here byte by byte: place 1 "Sweep Ludanto" 7777, then four
-    more; every score below 2**24, so that the last byte of the file is a zero."""
-    entries = [(b"Sweep Ludanto", 7777), (b"Kapitano Stelaro", 4000), (b"Ana Florbeda", 3000),
-               (b"Lino Parvo", 2000), (b"Maro Kvietan", 1000)]
-    table = b""
-    for name, score in entries:
-        table += bytes([len(name)]) + name.ljust(50, b"\0") + b"\0" + score.to_bytes(4, "little", signed=True)
-    assert len(table) == REZ_SIZE and table[-1] == 0
-    return table
+    """A whole table: place 1 "Sweep Ludanto" 7777, then four more; every score below
+    2**24, so that the last byte of the file is a zero."""
+    data = table([(b"Sweep Ludanto", 7777), (b"Kapitano Stelaro", 4000), (b"Ana Florbeda", 3000),
+                  (b"Lino Parvo", 2000), (b"Maro Kvietan", 1000)])
+    assert len(data) == REZ_SIZE and data[-1] == 0
+    return data
 
 
 def good_files(program):
-    with open(os.path.join(DATA_DIR, "VORTOJ.BIN"), "rb") as f:
-        files = {"VORTOJ.BIN": f.read()}
+    files = {"VORTOJ.BIN": read_file(os.path.join(DATA_DIR, "VORTOJ.BIN"))}
     assert len(files["VORTOJ.BIN"]) == VORTOJ_SIZE
     files["LITERFAL.REZ"] = good_results_file()
     if program == "literfal":
-        with open(os.path.join(DATA_DIR, "muziko.mid"), "rb") as f:
-            files["muziko.mid"] = f.read()
+        files["muziko.mid"] = read_file(os.path.join(DATA_DIR, "muziko.mid"))
     return files
 
 
@@ -224,10 +212,7 @@ class Folder:
             os.chown(self.home, user[0], user[1])
 
     def _write(self, file, data, mode):
-        path = os.path.join(self.path, file)
-        with open(path, "wb") as f:
-            f.write(data)
-        os.chmod(path, mode)
+        write_file(os.path.join(self.path, file), data, mode)
 
     def remove(self):
         os.chmod(self.path, 0o755)
@@ -303,8 +288,11 @@ class Sweep(unittest.TestCase):
                 if expected[0] == "ioerror":
                     number = expected[1]
                     self.assertEqual(status, number, output)
-                    # The line follows the program's way back to the normal screen.
-                    self.assertRegex(output, r"\x1b\[\?1049lIO-Error %d %s" % (number, re.escape(name)))
+                    # The line follows the program's way back to the normal screen, the
+                    # cursor shown first, and nothing of the screen comes after it.
+                    self.assertIn(LEAVE, output)
+                    tail = output[output.rindex(LEAVE) + len(LEAVE):]
+                    self.assertRegex(tail, r"^IO-Error %d %s" % (number, re.escape(name)))
                     self.assertNotIn("4. Fino", output)
                 else:
                     self.assertEqual(status, 0, output)
@@ -366,16 +354,15 @@ class SaveInLockedFolder(unittest.TestCase):
             for name in after:
                 if name != "LITERFAL.REZ":
                     self.assertEqual(after[name], before[name])
-            with open(os.path.join(folder.path, "LITERFAL.REZ"), "rb") as f:
-                table = f.read()
-            self.assertEqual(len(table), REZ_SIZE)
+            saved = read_file(os.path.join(folder.path, "LITERFAL.REZ"))
+            self.assertEqual(len(saved), REZ_SIZE)
             old_first = bytes([13]) + bytes(55)  # the 1-byte file's place 1, zero-filled
-            score = int.from_bytes(table[52:56], "little", signed=True)
+            score = int.from_bytes(saved[52:56], "little", signed=True)
             if score == 0:  # no word was made: the table is rewritten as it was read
-                self.assertEqual(table, old_first + bytes(REZ_SIZE - 56))
+                self.assertEqual(saved, old_first + bytes(REZ_SIZE - 56))
             else:  # a word was made: the new result is place 1, the rest moved down
-                self.assertEqual(table[:51], bytes([5]) + b"SWEEP" + bytes(45))
-                self.assertEqual(table[56:], old_first + bytes(REZ_SIZE - 112))
+                self.assertEqual(saved[:51], bytes([5]) + b"SWEEP" + bytes(45))
+                self.assertEqual(saved[56:], old_first + bytes(REZ_SIZE - 112))
         finally:
             folder.remove()
 

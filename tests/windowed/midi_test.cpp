@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The check of standard MIDI files on a table of good and broken files, and the piece's time.
 #include "midi.h"
 
@@ -7,37 +8,24 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
+
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using literfal::testing::BigEndian;
+using literfal::testing::Bytes;
+using literfal::testing::MidiChunk;
+using literfal::testing::MidiHeader;
+using literfal::testing::MidiTrack;
 
 Bytes operator+(Bytes a, const Bytes& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
 
-Bytes Big(std::uint32_t value, int count) {
-  Bytes bytes;
-  for (int i = count - 1; i >= 0; --i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-  return bytes;
-}
-
-// A header chunk, with `extra` bytes after its six.
-Bytes Header(std::uint32_t format, std::uint32_t tracks, std::uint32_t division = 480,
-             std::uint8_t extra = 0) {
-  return Bytes{'M', 'T', 'h', 'd'} + Big(6u + extra, 4) + Big(format, 2) + Big(tracks, 2) +
-         Big(division, 2) + Bytes(extra, 0);
-}
-
-Bytes Chunk(const char* tag, const Bytes& body) {
-  return Bytes(tag, tag + 4) + Big(static_cast<std::uint32_t>(body.size()), 4) + body;
-}
-
-Bytes Track(const Bytes& events) { return Chunk("MTrk", events); }
-
-const Bytes kEnd = {0x00, 0xFF, 0x2F, 0x00};
+const Bytes kEnd = literfal::testing::EndOfTrack();
 // A piano note a beat long (480 ticks, as 0x83 0x60), then end of track.
-const Bytes kNote = Bytes{0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0} + kEnd;
+const Bytes kNote = literfal::testing::NoteEvents({60});
 
 // The last five bytes gone.
 Bytes CutShort(Bytes bytes) {
@@ -52,46 +40,56 @@ struct Case {
 };
 
 std::vector<Case> Cases() {
-  const Bytes good = Header(0, 1) + Track(kNote);
+  const Bytes good = MidiHeader(0, 1) + MidiTrack(kNote);
   return {
       {"one track", good, ""},
       {"format 1, tempo track and a part",
-       Header(1, 2) + Track(Bytes{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20} + kEnd) + Track(kNote),
+       MidiHeader(1, 2) + MidiTrack(Bytes{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20} + kEnd) +
+           MidiTrack(kNote),
        ""},
       {"running status",
-       Header(0, 1) +
-           Track(Bytes{0x00, 0x90, 60, 100, 0x10, 64, 100, 0x83, 0x50, 0x80, 60, 0, 0x00, 64, 0} +
-                 kEnd),
+       MidiHeader(0, 1) + MidiTrack(Bytes{0x00, 0x90, 60, 100, 0x10, 64, 100, 0x83, 0x50, 0x80, 60,
+                                          0, 0x00, 64, 0} +
+                                    kEnd),
        ""},
-      {"a longer header", Header(0, 1, 480, 2) + Track(kNote), ""},
-      {"a foreign chunk is skipped", Header(0, 1) + Chunk("XFIH", Bytes{1, 2, 3}) + Track(kNote),
-       ""},
-      {"system exclusive", Header(0, 1) + Track(Bytes{0x00, 0xF0, 0x02, 0x7E, 0xF7} + kNote), ""},
+      {"a longer header", MidiHeader(0, 1, 480, 2) + MidiTrack(kNote), ""},
+      {"a foreign chunk is skipped",
+       MidiHeader(0, 1) + MidiChunk("XFIH", Bytes{1, 2, 3}) + MidiTrack(kNote), ""},
+      {"system exclusive",
+       MidiHeader(0, 1) + MidiTrack(Bytes{0x00, 0xF0, 0x02, 0x7E, 0xF7} + kNote), ""},
       {"empty", Bytes{}, "ne komencigas per MIDI-kapo"},
       {"text",
        Bytes{'L', 'u', 'd', 'u', ' ', 'k', 'u', 'n', ' ', 'l', 'i', 't', 'e', 'r', 'o', 'j'},
        "ne komencigas per MIDI-kapo"},
       {"header longer than the file",
-       Bytes{'M', 'T', 'h', 'd'} + Big(100, 4) + Big(0, 2) + Big(1, 2) + Big(480, 2) + Track(kNote),
+       Bytes{'M', 'T', 'h', 'd'} + BigEndian(100, 4) + BigEndian(0, 2) + BigEndian(1, 2) +
+           BigEndian(480, 2) + MidiTrack(kNote),
        "kapo estas difektita"},
       {"header of 2 bytes",
-       Bytes{'M', 'T', 'h', 'd'} + Big(2, 4) + Big(0, 2) + Big(1, 2) + Big(480, 2) + Track(kNote),
+       Bytes{'M', 'T', 'h', 'd'} + BigEndian(2, 4) + BigEndian(0, 2) + BigEndian(1, 2) +
+           BigEndian(480, 2) + MidiTrack(kNote),
        "kapo estas difektita"},
-      {"format 3", Header(3, 1) + Track(kNote), "formato"},
-      {"format 0 with two tracks", Header(0, 2) + Track(kNote) + Track(kNote), "nombro de trakoj"},
-      {"no tracks", Header(1, 0), "nombro de trakoj"},
-      {"time unit zero", Header(0, 1, 0) + Track(kNote), "tempounuo"},
-      {"SMPTE time", Header(0, 1, 0xE728) + Track(kNote), "SMPTE"},
-      {"track missing", Header(1, 2) + Track(kNote), "antau sia lasta trako"},
-      {"track cut short", CutShort(Header(0, 1) + Track(kNote)), "preter la fino"},
-      {"data without an event", Header(0, 1) + Track(Bytes{0x00, 0x40, 0x40} + kEnd), "sen evento"},
-      {"event cut inside its track", Header(0, 1) + Track(Bytes{0x00, 0x90, 60}), "meze de evento"},
-      {"time of five bytes", Header(0, 1) + Track(Bytes{0x81, 0x81, 0x81, 0x81, 0x01} + kEnd),
+      {"format 3", MidiHeader(3, 1) + MidiTrack(kNote), "formato"},
+      {"format 0 with two tracks", MidiHeader(0, 2) + MidiTrack(kNote) + MidiTrack(kNote),
+       "nombro de trakoj"},
+      {"no tracks", MidiHeader(1, 0), "nombro de trakoj"},
+      {"time unit zero", MidiHeader(0, 1, 0) + MidiTrack(kNote), "tempounuo"},
+      {"SMPTE time", MidiHeader(0, 1, 0xE728) + MidiTrack(kNote), "SMPTE"},
+      {"track missing", MidiHeader(1, 2) + MidiTrack(kNote), "antau sia lasta trako"},
+      {"track cut short", CutShort(MidiHeader(0, 1) + MidiTrack(kNote)), "preter la fino"},
+      {"data without an event", MidiHeader(0, 1) + MidiTrack(Bytes{0x00, 0x40, 0x40} + kEnd),
+       "sen evento"},
+      {"event cut inside its track", MidiHeader(0, 1) + MidiTrack(Bytes{0x00, 0x90, 60}),
+       "meze de evento"},
+      {"time of five bytes",
+       MidiHeader(0, 1) + MidiTrack(Bytes{0x81, 0x81, 0x81, 0x81, 0x01} + kEnd),
        "tempon de evento"},
-      {"meta length damaged", Header(0, 1) + Track(Bytes{0x00, 0xFF, 0x01, 0x81, 0x81, 0x81, 0x81}),
+      {"meta length damaged",
+       MidiHeader(0, 1) + MidiTrack(Bytes{0x00, 0xFF, 0x01, 0x81, 0x81, 0x81, 0x81}),
        "longon de evento"},
-      {"real-time byte in a track", Header(0, 1) + Track(Bytes{0x00, 0xF8} + kEnd), "ne apartenas"},
-      {"no music", Header(0, 1) + Track(kEnd), "neniun muzikon"},
+      {"real-time byte in a track", MidiHeader(0, 1) + MidiTrack(Bytes{0x00, 0xF8} + kEnd),
+       "ne apartenas"},
+      {"no music", MidiHeader(0, 1) + MidiTrack(kEnd), "neniun muzikon"},
   };
 }
 
@@ -110,10 +108,11 @@ TEST(MidiCheck, TellsGoodFilesFromBrokenOnes) {
 // Events are read with their ticks, running status resolved; the piece's time follows the
 // tempo changes: a beat at 120 per minute, then three beats at 240 per minute.
 TEST(MidiCheck, ReadsTheEventsAndThePiecesTime) {
-  const Bytes tempo = Bytes{0x00, 0xFF, 0x51, 0x03} + Big(500000, 3) +
-                      Bytes{0x83, 0x60, 0xFF, 0x51, 0x03} + Big(250000, 3) + kEnd;
+  const Bytes tempo = Bytes{0x00, 0xFF, 0x51, 0x03} + BigEndian(500000, 3) +
+                      Bytes{0x83, 0x60, 0xFF, 0x51, 0x03} + BigEndian(250000, 3) + kEnd;
   const Bytes notes = Bytes{0x00, 0x90, 60, 100, 0x8B, 0x20, 60, 0} + kEnd;  // 1440 ticks later
-  const literfal::MidiCheck check = literfal::CheckMidi(Header(1, 2) + Track(tempo) + Track(notes));
+  const literfal::MidiCheck check =
+      literfal::CheckMidi(MidiHeader(1, 2) + MidiTrack(tempo) + MidiTrack(notes));
   ASSERT_TRUE(check.Ok()) << check.problem;
   const literfal::MidiFile& file = check.file;
   EXPECT_EQ(file.format, 1);

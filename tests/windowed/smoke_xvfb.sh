@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Starts the real literfal on an X server of its own (Xvfb, the xcb platform), checks the
 # board in a screenshot, moves and drops the first letter with the keyboard, checks the
 # screen again, opens the information window and scrolls its rules to their last line with
@@ -8,6 +9,8 @@
 set -euo pipefail
 program=$(realpath "$1")
 words=$(realpath "$2")
+# The test scripts' shared fixtures (literfal_test.py).
+support=$(realpath "$(dirname "$0")/../support")
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -21,10 +24,13 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cp "$words" "$work/VORTOJ.BIN"
-# Four beats of piano: a standard MIDI file of format 0.
-printf 'MThd\0\0\0\6\0\0\0\1\1\340MTrk\0\0\0\037' >"$work/muziko.mid"
-printf '\0\220\74\140\203\140\200\74\100\0\220\100\140\203\140\200\100\100' >>"$work/muziko.mid"
-printf '\0\220\103\140\203\140\200\103\100\0\377\57\0' >>"$work/muziko.mid"
+# Three beats of piano: a standard MIDI file of format 0.
+/usr/bin/python3 - "$support" "$work/muziko.mid" <<'EOF'
+import sys
+sys.path.insert(0, sys.argv[1])
+from literfal_test import midi_piece, write_file
+write_file(sys.argv[2], midi_piece([60, 64, 67]))
+EOF
 
 # Xvfb picks a free display number itself and writes it out once it accepts clients.
 Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
@@ -48,25 +54,14 @@ shoot() { import -window "$window" -depth 8 "ppm:$work/shot.ppm"; }
 # Prints "board" facts of the screenshot: the client area's top (the first row below the
 # menu bar), then for each row of column 0 and of column 5 whether the cell is all yellow.
 read_board() {
-  /usr/bin/python3 - "$work/shot.ppm" <<'EOF'
+  /usr/bin/python3 - "$support" "$work/shot.ppm" <<'EOF'
 import sys
-data = open(sys.argv[1], 'rb').read()
-fields, pos = [], 0
-while len(fields) < 4:
-    while data[pos:pos + 1].isspace(): pos += 1
-    if data[pos:pos + 1] == b'#':
-        pos = data.index(b'\n', pos); continue
-    end = pos
-    while not data[end:end + 1].isspace(): end += 1
-    fields.append(data[pos:end]); pos = end
-pos += 1
-width, height = int(fields[1]), int(fields[2])
-pixels = data[pos:]
-def pixel(x, y):
-    i = 3 * (y * width + x)
-    return tuple(pixels[i:i + 3])
+sys.path.insert(0, sys.argv[1])
+from literfal_test import Picture
+picture = Picture(sys.argv[2])
+pixel = picture.pixel
 YELLOW, NAVY = (255, 255, 0), (0, 0, 128)
-top = next((y for y in range(height) if pixel(73, y) == YELLOW and pixel(40, y) == NAVY), None)
+top = next((y for y in range(picture.height) if pixel(73, y) == YELLOW and pixel(40, y) == NAVY), None)
 if top is None:
     print("no-board"); sys.exit(0)
 def yellow(row, col):
@@ -127,21 +122,13 @@ has_icon "$info" || fail "the information window has no icon"
 # Prints the memo's text lines as bands of dark ink: "bands N last TOP BOTTOM WIDTH".
 read_memo() {
   import -window "$info" -depth 8 "ppm:$work/info.ppm"
-  /usr/bin/python3 - "$work/info.ppm" <<'EOF'
+  /usr/bin/python3 - "$support" "$work/info.ppm" <<'EOF'
 import sys
-data = open(sys.argv[1], 'rb').read()
-fields, pos = [], 0
-while len(fields) < 4:
-    while data[pos:pos + 1].isspace(): pos += 1
-    end = pos
-    while not data[end:end + 1].isspace(): end += 1
-    fields.append(data[pos:end]); pos = end
-pos += 1
-width = int(fields[1])
-pixels = data[pos:]
+sys.path.insert(0, sys.argv[1])
+from literfal_test import Picture
+picture = Picture(sys.argv[2])
 def dark(x, y):
-    i = 3 * (y * width + x)
-    return max(pixels[i:i + 3]) < 100
+    return max(picture.pixel(x, y)) < 100
 left, right, top, bottom = 19, 350, 202, 390  # inside the frame, left of the scroll bar
 bands, band = [], None
 for y in range(top, bottom + 1):

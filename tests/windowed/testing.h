@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Test access to the game window and the music: a clock the test moves by hand, the silent
 // engine on it, and a game window that counts its beeps instead of sounding them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game window, the results window and the information window, driven as real
 // widgets on the offscreen platform.
 #include <QApplication>
@@ -671,6 +672,8 @@ class TestLudo : public QObject {
     player->PauseButton()->click();
     QVERIFY(!player->IsPlaying());
     QVERIFY(player->PlayButton()->isEnabled());
+    QCoreApplication::processEvents();  // the pause's unsuccessful notification
+    QVERIFY(!player->IsPlaying());      // is no end of the piece: MediaPlayer1Notify ignores it
     const int paused = player->Position();
     QVERIFY(paused > 0);
     player->PlayButton()->click();
@@ -687,6 +690,7 @@ class TestLudo : public QObject {
     for (int round = 1; round <= 2; ++round) {
       clock_.Advance(3.0);
       QTRY_COMPARE(ends(), round);
+      QCOMPARE(notifications.size(), round);  // every one an end of the piece
       QVERIFY(player->IsPlaying());
       QVERIFY(player->PlayButton()->isEnabled());
       QVERIFY(!player->PauseButton()->isEnabled());
@@ -695,6 +699,20 @@ class TestLudo : public QObject {
       QVERIFY2(player->Position() < paused, qPrintable(QString::number(player->Position())));
     }
 
+    // Play while the loop plays: it plays on from where it is and enables Pause again.
+    const int at = player->Position();
+    player->PlayButton()->click();
+    QVERIFY(player->IsPlaying());
+    QVERIFY(!player->PlayButton()->isEnabled());
+    QVERIFY(player->PauseButton()->isEnabled());
+    clock_.Advance(0.1);
+    QVERIFY(player->Position() > at);
+    QVERIFY(player->Position() < at + 480);  // less than half a second on
+    // The loop goes on after that play too.
+    clock_.Advance(3.0);
+    QTRY_COMPARE(ends(), 3);
+    QVERIFY(player->IsPlaying());
+
     // Game over stops the loop.
     S().Cell(0, 5) = 'K';
     ModalDriver driver;
@@ -702,6 +720,8 @@ class TestLudo : public QObject {
     Ticks(1);
     QVERIFY(!player->IsPlaying());
     QVERIFY(player->PlayButton()->isEnabled());
+    QTRY_VERIFY(!notifications.last().at(0).toBool());  // a stop, which plays nothing again
+    QVERIFY(!player->IsPlaying());
   }
   // Each stand-in face is the one asked for, not whatever else fontconfig offers.
   void facesAreTheirOwnFamilies() {

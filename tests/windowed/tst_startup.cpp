@@ -1,6 +1,9 @@
-// Each start-up failure of the real program, run as a child process in a folder of its
-// own: the message it shows and its exit status. LITERFAL_TEST_CLOSE_BOXES makes the
-// program write each message box to its standard error and close it.
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Start-up failures of the real program that the bad-input sweep (tests/sweep) cannot
+// make: the order in which the files are checked and the soundfont, each run as a child
+// process in a folder of its own: the message it shows and its exit status.
+// LITERFAL_TEST_CLOSE_BOXES makes the program write each message box to its standard
+// error and close it. One broken file on its own is the sweep's case.
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -10,14 +13,10 @@
 
 namespace {
 
-enum Rez { kNoRez, kEmptyRez, kShortRez, kGoodRez };
-
 struct Folder {
   bool vortoj = true;
-  qsizetype vortojBytes = literfal::kVortaroBajtoj;
-  QByteArray muziko = MidiFile({60, 62, 64});
   bool hasMuziko = true;
-  Rez rez = kNoRez;
+  bool emptyRez = false;        // false: no results file
   bool soundfonts = true;       // false: Debian's soundfont folders are hidden from the program
   QByteArray soundfontInstead;  // when hidden, one soundfont of this content is there instead
 };
@@ -45,7 +44,7 @@ class TestStartup : public QObject {
   void missingFacesAreNamed() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    WriteFile(dir.filePath("VORTOJ.BIN"), WordListBytes(literfal::Vortaro::FromWords({"KATO"})));
+    WriteFile(dir.filePath("VORTOJ.BIN"), WordList({"KATO"}));
     WriteFile(dir.filePath("muziko.mid"), MidiFile({60}));
     WriteFile(dir.filePath("LITERFAL.REZ"), QByteArray());  // ends the program at once
     WriteFile(dir.filePath("fonts.conf"),
@@ -76,40 +75,23 @@ class TestStartup : public QObject {
     Folder noWords;
     noWords.vortoj = false;
     noWords.hasMuziko = false;  // the word list comes first
-    noWords.rez = kEmptyRez;
+    noWords.emptyRez = true;
     QTest::newRow("no VORTOJ.BIN") << noWords << 1 << "Erraro en legado VORTOJ.BIN";
-
-    Folder shortWords;
-    shortWords.vortojBytes = literfal::kVortaroBajtoj - 1;
-    QTest::newRow("VORTOJ.BIN one byte short") << shortWords << 1 << "Erraro en legado VORTOJ.BIN";
 
     Folder noMusic;
     noMusic.hasMuziko = false;
-    noMusic.rez = kEmptyRez;  // the music comes before the results file
+    noMusic.emptyRez = true;  // the music comes before the results file
     QTest::newRow("no muziko.mid")
         << noMusic << 1 << "Ne eblas malfermi la muzikdosieron muziko.mid";
 
-    Folder notMidi;
-    notMidi.muziko = QByteArray("This is no MIDI file at all.\n");
-    QTest::newRow("muziko.mid not MIDI")
-        << notMidi << 1 << "La muzikdosiero muziko.mid ne estas norma MIDI-dosiero";
-
     Folder noSoundfont;
     noSoundfont.soundfonts = false;
-    noSoundfont.rez = kEmptyRez;
+    noSoundfont.emptyRez = true;
     QTest::newRow("no soundfont") << noSoundfont << 1 << "neniu General MIDI-sonbanko";
 
     Folder brokenSoundfont = noSoundfont;
     brokenSoundfont.soundfontInstead = QByteArray("RIFF\0\0\0\0WAVE", 12);
     QTest::newRow("broken soundfont") << brokenSoundfont << 1 << "TimGM6mb.sf2 estas difektita";
-
-    Folder emptyRez;
-    emptyRez.rez = kEmptyRez;
-    QTest::newRow("empty LITERFAL.REZ") << emptyRez << 0 << "LITERFAL.REZ estas malbona";
-
-    Folder shortRez;
-    shortRez.rez = kShortRez;
-    QTest::newRow("LITERFAL.REZ of 279 bytes") << shortRez << 0 << "LITERFAL.REZ estas malbona";
   }
 
   void failures() {
@@ -119,13 +101,10 @@ class TestStartup : public QObject {
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const literfal::Vortaro vortaro = literfal::Vortaro::FromWords({"KATO", "DOMO"});
-    if (folder.vortoj)
-      WriteFile(dir.filePath("VORTOJ.BIN"), WordListBytes(vortaro).left(folder.vortojBytes));
-    if (folder.hasMuziko) WriteFile(dir.filePath("muziko.mid"), folder.muziko);
-    QByteArray rez;
-    if (folder.rez == kShortRez) rez = QByteArray(279, 'x');
-    if (folder.rez != kNoRez) WriteFile(dir.filePath("LITERFAL.REZ"), rez);
+    if (folder.vortoj) WriteFile(dir.filePath("VORTOJ.BIN"), WordList({"KATO", "DOMO"}));
+    if (folder.hasMuziko) WriteFile(dir.filePath("muziko.mid"), MidiFile({60, 62, 64}));
+    const QByteArray rez;
+    if (folder.emptyRez) WriteFile(dir.filePath("LITERFAL.REZ"), rez);
 
     QProcess program;
     PrepareProgram(program, dir.path());

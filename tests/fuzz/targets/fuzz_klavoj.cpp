@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The console key decoder: bytes from the terminal in, keys out. The byte 0xFF stands for
 // "nothing more came for longer than the Escape delay" (the program's loop then calls
 // Pause); a terminal never sends 0xFF in UTF-8. The input ends with such a pause.

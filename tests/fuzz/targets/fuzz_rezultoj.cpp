@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The results file "LITERFAL.REZ" from any bytes: both programs' loaders, the table's
 // accessors, a save followed by a reload of what was saved, and the insertion checked
 // against a small model of the rule of its own: the table as a list of (score, name)
@@ -36,7 +37,7 @@ void CheckTable(const Plej& table) {
 // Saves `table`, then reads the file back raw and both programs' ways.
 void RoundTrip(const Plej& table, const std::string& path) {
   SavePlej(table, path);
-  const std::string saved = fuzz::ReadWhole(path);
+  const std::string saved = fuzz::ReadFile(path);
   FUZZ_CHECK(saved.size() == kPlejBajtoj);
   FUZZ_CHECK(std::memcmp(saved.data(), table.bytes.data(), kPlejBajtoj) == 0);
   FUZZ_CHECK(LoadPlejKonzola(path).bytes == table.bytes);
@@ -109,7 +110,7 @@ void CheckMerged(std::string_view file, const Plej& memory, std::string_view nam
   Plej table = memory;
   EnterResult(table, name, score, path);
   CheckEntered(before, table, name, score);
-  const std::string saved = fuzz::ReadWhole(path);
+  const std::string saved = fuzz::ReadFile(path);
   FUZZ_CHECK(saved.size() == kPlejBajtoj);
   FUZZ_CHECK(std::memcmp(saved.data(), table.bytes.data(), kPlejBajtoj) == 0);
   FUZZ_CHECK(LoadPlejFenestra(path).bytes == table.bytes);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The word list from any bytes. The first input byte picks what the rest becomes:
 //   0: the file "VORTOJ.BIN" as it is (mostly too short: both loaders must refuse it);
 //   1: a whole file, the rest repeated to 141,616 bytes or more: both loaders give the

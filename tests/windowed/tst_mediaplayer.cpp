@@ -1,7 +1,6 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The music player with the silent engine on a clock moved by the test, and its real buttons
 // offscreen; one run on the event loop's own clock; the game window whose music fails to load.
-#include "mediaplayer.h"
-
 #include <QApplication>
 #include <QEventLoop>
 #include <QFile>
@@ -15,6 +14,7 @@
 
 #include "Info.h"
 #include "fixtures.h"
+#include "mediaplayer.h"
 #include "testing.h"
 
 namespace {
@@ -22,54 +22,35 @@ namespace {
 // The fixture piece: one track, 480 ticks a quarter note at the default 120 beats a minute, four
 // eighth notes: 960 ticks, one second.
 constexpr int kPieceTicks = 960;
+const std::vector<int> kFourNotes = {60, 62, 64, 66};
 
-QByteArray Track(const QByteArray& events) {
-  const auto n = static_cast<quint32>(events.size());
-  QByteArray chunk("MTrk");
-  for (int shift : {24, 16, 8, 0}) chunk.append(char((n >> shift) & 0xFF));
-  return chunk + events;
-}
-
-QByteArray Header(int tracks) {
-  return QByteArray("MThd\0\0\0\x06\0\x00\0", 11) + char(tracks) + QByteArray("\x01\xE0", 2);
-}
-
-QByteArray FourNotes() {
-  QByteArray events("\x00\xC0\x00", 3);  // piano
-  for (int i = 0; i < 4; ++i) {
-    const char key = char(60 + 2 * i);
-    events += QByteArray("\x00\x90", 2) + key + char(100);    // note on
-    events += QByteArray("\x81\x70\x80", 3) + key + char(0);  // 240 ticks later, note off
-  }
-  return events + QByteArray("\x00\xFF\x2F\x00", 4);  // end of track
-}
-
-QByteArray Piece() { return Header(1) + Track(FourNotes()); }
+QByteArray Piece() { return AsQByteArray(literfal::testing::MidiPiece(kFourNotes, 240)); }
 
 // The same notes at another tempo (microseconds a quarter note), set at the start.
 QByteArray PieceAtTempo(int tempo) {
-  QByteArray setTempo("\x00\xFF\x51\x03", 4);
-  for (int shift : {16, 8, 0}) setTempo.append(char((tempo >> shift) & 0xFF));
-  return Header(1) + Track(setTempo + FourNotes());
+  return AsQByteArray(
+      literfal::testing::MidiPiece(kFourNotes, 240, static_cast<std::uint32_t>(tempo)));
 }
 
-// A player on the test's clock, opened and loaded.
+// A format-0 file of `tracks` tracks of which one is there, holding `events`.
+QByteArray OneTrackOf(int tracks, const literfal::testing::Bytes& events) {
+  literfal::testing::Bytes file =
+      literfal::testing::MidiHeader(0, static_cast<std::uint16_t>(tracks));
+  const literfal::testing::Bytes track = literfal::testing::MidiTrack(events);
+  file.insert(file.end(), track.begin(), track.end());
+  return AsQByteArray(file);
+}
+
+// A player on the test's clock, opened and loaded, its notifications recorded.
 struct OpenedPlayer {
-  OpenedPlayer(FakeClock& clock, const QString& piece) : player(nullptr, clock.SilentEngines()) {
+  OpenedPlayer(FakeClock& clock, const QString& piece)
+      : player(nullptr, clock.SilentEngines()), notified(&player, &TMediaPlayer::Notify) {
     player.Open(piece);
     player.Load();
   }
   TMediaPlayer player;
+  QSignalSpy notified;
 };
-
-// The game window's MediaPlayer1Notify: a piece that played to its end starts again.
-void Loop(TMediaPlayer& player) {
-  QObject::connect(&player, &TMediaPlayer::Notify, &player, [&player](bool successful) {
-    if (!successful) return;
-    player.Rewind();
-    player.Play();
-  });
-}
 
 // Delivers what is queued: the end of a piece and the notifications.
 void Deliver() {
@@ -106,12 +87,11 @@ class MediaPlayerTest : public QObject {
     QTest::newRow("track cut short")
         << "cut.mid" << Piece().left(Piece().size() - 5) << "ne estas norma MIDI-dosiero";
     QTest::newRow("track missing")
-        << "notrack.mid" << Header(2) + Track(FourNotes()) << "ne estas norma MIDI-dosiero";
-    QTest::newRow("data without event")
-        << "nostatus.mid" << Header(1) + Track(QByteArray("\x00\x40\x40", 3))
+        << "notrack.mid" << OneTrackOf(2, literfal::testing::NoteEvents(kFourNotes, 240))
         << "ne estas norma MIDI-dosiero";
-    QTest::newRow("no music") << "silence.mid"
-                              << Header(1) + Track(QByteArray("\x00\xFF\x2F\x00", 4))
+    QTest::newRow("data without event")
+        << "nostatus.mid" << OneTrackOf(1, {0x00, 0x40, 0x40}) << "ne estas norma MIDI-dosiero";
+    QTest::newRow("no music") << "silence.mid" << OneTrackOf(1, literfal::testing::EndOfTrack())
                               << "neniun muzikon";
   }
 
@@ -167,7 +147,6 @@ class MediaPlayerTest : public QObject {
   void playButtonPlays() {
     OpenedPlayer opened(m_clock, m_piece);
     TMediaPlayer& player = opened.player;
-    QSignalSpy notified(&player, &TMediaPlayer::Notify);
     player.PlayButton()->click();
     QVERIFY(player.IsPlaying());
     QVERIFY(!player.PlayButton()->isEnabled());
@@ -176,11 +155,12 @@ class MediaPlayerTest : public QObject {
     QVERIFY(player.Position() > kPieceTicks / 4);
     QVERIFY(player.Position() < kPieceTicks);
     Deliver();
-    QVERIFY(notified.isEmpty());
+    QVERIFY(opened.notified.isEmpty());
   }
 
   // Pause and Stop hold the music where it is, end the play with an unsuccessful notification
-  // (which the loop ignores) and offer Play, which goes on from the same place.
+  // (which the game window's loop ignores: tst_ludo) and offer Play, which goes on from the
+  // same place.
   void haltAndGoOn_data() {
     QTest::addColumn<bool>("byPauseButton");
     QTest::newRow("Pause button") << true;
@@ -191,8 +171,6 @@ class MediaPlayerTest : public QObject {
     QFETCH(bool, byPauseButton);
     OpenedPlayer opened(m_clock, m_piece);
     TMediaPlayer& player = opened.player;
-    Loop(player);
-    QSignalSpy notified(&player, &TMediaPlayer::Notify);
     player.PlayButton()->click();
     m_clock.Advance(0.4);
     if (byPauseButton) {
@@ -208,8 +186,8 @@ class MediaPlayerTest : public QObject {
     m_clock.Advance(2.0);
     QCOMPARE(player.Position(), heldAt);
     Deliver();
-    QCOMPARE(Outcomes(notified), QList<bool>{false});
-    QVERIFY(!player.IsPlaying());  // the loop did not restart it
+    QCOMPARE(Outcomes(opened.notified), QList<bool>{false});
+    QVERIFY(!player.IsPlaying());  // nothing started it again
 
     player.PlayButton()->click();
     QVERIFY(player.IsPlaying());
@@ -222,13 +200,12 @@ class MediaPlayerTest : public QObject {
   void endNotifiesAndOffersPlay() {
     OpenedPlayer opened(m_clock, m_piece);
     TMediaPlayer& player = opened.player;
-    QSignalSpy notified(&player, &TMediaPlayer::Notify);
     player.PlayButton()->click();
     m_clock.Advance(5.0);
     QVERIFY(player.Position() >= kPieceTicks);
     QVERIFY(player.Position() < kPieceTicks + kPieceTicks / 4);  // the clock stops at the end
     Deliver();
-    QCOMPARE(Outcomes(notified), QList<bool>{true});
+    QCOMPARE(Outcomes(opened.notified), QList<bool>{true});
     QVERIFY(!player.IsPlaying());
     QVERIFY(player.PlayButton()->isEnabled());
     QVERIFY(!player.PauseButton()->isEnabled());
@@ -240,49 +217,9 @@ class MediaPlayerTest : public QObject {
     QVERIFY(player.Position() < kPieceTicks / 2);
   }
 
-  void loopRestartsWithButtonsAsTheEndLeftThem() {
-    OpenedPlayer opened(m_clock, m_piece);
-    TMediaPlayer& player = opened.player;
-    Loop(player);
-    QSignalSpy notified(&player, &TMediaPlayer::Notify);
-    player.PlayButton()->click();
-    for (int round = 1; round <= 2; ++round) {
-      m_clock.Advance(5.0);
-      Deliver();
-      QCOMPARE(Outcomes(notified), QList<bool>(round, true));
-      QVERIFY(player.IsPlaying());
-      QVERIFY(player.PlayButton()->isEnabled());
-      QVERIFY(!player.PauseButton()->isEnabled());
-      m_clock.Advance(0.25);
-      QVERIFY2(player.Position() < kPieceTicks / 2, "restarted from the beginning");
-    }
-
-    // Play while the loop plays: it plays on from where it is and enables Pause again.
-    const int at = player.Position();
-    player.PlayButton()->click();
-    QVERIFY(player.IsPlaying());
-    QVERIFY(!player.PlayButton()->isEnabled());
-    QVERIFY(player.PauseButton()->isEnabled());
-    m_clock.Advance(0.1);
-    QVERIFY(player.Position() > at);
-    QVERIFY(player.Position() < kPieceTicks / 2 + kPieceTicks / 4);
-    Deliver();
-
-    // The loop goes on after that play too, until the game-over stop interrupts it.
-    m_clock.Advance(5.0);
-    Deliver();
-    QCOMPARE(Outcomes(notified).count(true), 3);
-    QVERIFY(player.IsPlaying());
-    player.Stop();
-    Deliver();
-    QVERIFY(!player.IsPlaying());
-    QCOMPARE(notified.last().at(0).toBool(), false);
-  }
-
   void stopThenRewindStartsOver() {
     OpenedPlayer opened(m_clock, m_piece);
     TMediaPlayer& player = opened.player;
-    QSignalSpy notified(&player, &TMediaPlayer::Notify);
     player.PlayButton()->click();
     m_clock.Advance(0.75);
     player.Stop();
@@ -295,7 +232,7 @@ class MediaPlayerTest : public QObject {
     player.Rewind();
     QVERIFY(!player.IsPlaying());
     Deliver();
-    QCOMPARE(Outcomes(notified), (QList<bool>{false, false}));
+    QCOMPARE(Outcomes(opened.notified), (QList<bool>{false, false}));
   }
 
   // A piece ends at its length by its tempo, not a moment before, and the silent engine
@@ -315,18 +252,17 @@ class MediaPlayerTest : public QObject {
     WriteFile(path, PieceAtTempo(tempo));
     OpenedPlayer opened(m_clock, path);
     TMediaPlayer& player = opened.player;
-    QSignalSpy notified(&player, &TMediaPlayer::Notify);
     player.PlayButton()->click();
     m_clock.Advance(seconds / 2);
     QVERIFY(qAbs(player.Position() - kPieceTicks / 2) <= 1);
     m_clock.Advance(seconds / 2 - 0.002);
     Deliver();
-    QVERIFY(notified.isEmpty());
+    QVERIFY(opened.notified.isEmpty());
     QVERIFY(player.IsPlaying());
     QVERIFY(player.Position() < kPieceTicks);
     m_clock.Advance(0.002);
     Deliver();
-    QCOMPARE(Outcomes(notified), QList<bool>{true});
+    QCOMPARE(Outcomes(opened.notified), QList<bool>{true});
     QCOMPARE(player.Position(), kPieceTicks);
     m_clock.Advance(1.0);
     QCOMPARE(player.Position(), kPieceTicks);
@@ -418,4 +354,4 @@ class MediaPlayerTest : public QObject {
 };
 
 QTEST_MAIN(MediaPlayerTest)
-#include "mediaplayer_test.moc"
+#include "tst_mediaplayer.moc"

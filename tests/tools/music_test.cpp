@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The windowed program's music data/muziko.mid: a well-formed standard MIDI file of
 // format 1 that lasts about a minute, and that make_music makes again byte for byte.
 
@@ -9,13 +10,13 @@
 #include <utility>
 #include <vector>
 
-#include "files.h"
 #include "midi.h"
+#include "test_support.h"
 
 namespace {
 
-using tools_test::Big;
-using tools_test::ReadFile;
+using literfal::testing::BigEndianAt;
+using literfal::testing::ReadBytes;
 
 using literfal::MidiEvent;
 using literfal::MidiFile;
@@ -26,16 +27,16 @@ using literfal::MidiFile;
 class Music : public testing::Test {
  protected:
   void SetUp() override {
-    const std::vector<std::uint8_t> bytes = ReadFile(MUSIC_FILE);
+    const std::vector<std::uint8_t> bytes = ReadBytes(MUSIC_FILE);
     literfal::MidiCheck check = literfal::CheckMidi(bytes);
     ASSERT_TRUE(check.Ok()) << check.problem;
     midi_ = std::move(check.file);
-    ASSERT_EQ(Big(bytes, 4, 4), 6u) << "header length 6";
+    ASSERT_EQ(BigEndianAt(bytes, 4, 4), 6u) << "header length 6";
     size_t at = 14;
     for (size_t t = 0; t < midi_.tracks.size(); ++t) {
       ASSERT_LE(at + 8, bytes.size());
       EXPECT_EQ(std::string(bytes.begin() + at, bytes.begin() + at + 4), "MTrk") << "chunk " << t;
-      at += 8 + Big(bytes, at + 4, 4);
+      at += 8 + BigEndianAt(bytes, at + 4, 4);
     }
     EXPECT_EQ(at, bytes.size()) << "track chunks only, up to the end of the file";
     for (const auto& track : midi_.tracks) {
@@ -75,7 +76,7 @@ TEST_F(Music, LastsAboutAMinute) {
   std::map<std::uint32_t, std::uint32_t> tempo{{0, 500000}};
   for (const MidiEvent& ev : midi_.tracks.at(0))
     if (ev.status == 0xFF && ev.metaType == 0x51 && ev.data.size() == 3)
-      tempo[ev.tick] = Big(ev.data, 0, 3);
+      tempo[ev.tick] = BigEndianAt(ev.data, 0, 3);
   std::uint32_t end = 0;
   for (const auto& track : midi_.tracks) end = std::max(end, track.back().tick);
 
@@ -130,13 +131,13 @@ TEST_F(Music, HasMelodyBassAndPercussion) {
 }
 
 TEST(MakeMusic, MakesTheCommittedFileAgain) {
-  tools_test::ScratchDir dir;
+  literfal::testing::TempDir dir;
   ASSERT_FALSE(dir.path().empty());
   const std::filesystem::path made = dir.path() / "muziko.mid";
-  ASSERT_EQ(tools_test::Run({MAKE_MUSIC, made.string()}), 0);
-  const std::vector<std::uint8_t> committed = ReadFile(MUSIC_FILE);
+  ASSERT_EQ(literfal::testing::RunProgram({MAKE_MUSIC, made.string()}), 0);
+  const std::vector<std::uint8_t> committed = ReadBytes(MUSIC_FILE);
   ASSERT_FALSE(committed.empty());
-  EXPECT_EQ(ReadFile(made), committed);
+  EXPECT_EQ(ReadBytes(made), committed);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // data/muziko.mid played by FluidSynth, the synthesiser of the windowed program: it is
 // taken as a MIDI file, plays to its end in about a minute, and sounds all through.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The windowed program's 29 letter pictures in windowed/pictures: their exact .bmp
 // format, where the white pixels of each letter are, and that make_pictures makes the
 // same files again.
@@ -11,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "files.h"
+#include "test_support.h"
 
 namespace {
 
-using tools_test::Little;
-using tools_test::ReadFile;
+using literfal::testing::LittleEndianAt;
+using literfal::testing::ReadBytes;
 
 const std::vector<std::string> kPlain = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K",
                                          "L", "M", "N", "O", "P", "R", "S", "T", "U", "V", "Z"};
@@ -30,7 +31,7 @@ std::vector<std::string> AllNames() {
 }
 
 std::vector<std::uint8_t> Picture(const std::string& name) {
-  return ReadFile(std::string(PICTURES_DIR) + "/" + name + ".bmp");
+  return ReadBytes(std::string(PICTURES_DIR) + "/" + name + ".bmp");
 }
 
 // A letter picture as rows of pixels, row 0 at the top; true is white.
@@ -38,7 +39,7 @@ using Pixels = std::vector<std::vector<bool>>;
 
 Pixels LetterPixels(const std::vector<std::uint8_t>& bmp) {
   Pixels rows(45, std::vector<bool>(32, false));
-  const std::uint32_t offset = Little(bmp, 10, 4);
+  const std::uint32_t offset = LittleEndianAt(bmp, 10, 4);
   for (int stored = 0; stored < 45; ++stored)
     for (int x = 0; x < 32; ++x) {
       const std::uint8_t byte = bmp.at(offset + static_cast<size_t>(stored) * 4 + x / 8);
@@ -96,21 +97,21 @@ TEST_P(EveryPicture, HasTheHeadersAndSizesOfItsFormat) {
 
   EXPECT_EQ(bmp[0], 'B');
   EXPECT_EQ(bmp[1], 'M');
-  EXPECT_EQ(Little(bmp, 2, 4), bmp.size());              // bfSize
-  EXPECT_EQ(Little(bmp, 6, 4), 0u);                      // reserved
-  EXPECT_EQ(Little(bmp, 10, 4), 14 + 40 + colours * 4);  // bfOffBits
-  EXPECT_EQ(Little(bmp, 14, 4), 40u);                    // biSize
-  EXPECT_EQ(Little(bmp, 18, 4), 32u);                    // biWidth
-  EXPECT_EQ(Little(bmp, 22, 4), 45u);                    // biHeight, bottom-up
-  EXPECT_EQ(Little(bmp, 26, 2), 1u);                     // biPlanes
-  EXPECT_EQ(Little(bmp, 28, 2), bits);                   // biBitCount
-  EXPECT_EQ(Little(bmp, 30, 4), 0u);                     // BI_RGB
-  EXPECT_EQ(Little(bmp, 34, 4), pixel_bytes);            // biSizeImage
-  EXPECT_EQ(Little(bmp, 38, 4), 3780u);                  // 96 dpi
-  EXPECT_EQ(Little(bmp, 42, 4), 3780u);
-  EXPECT_EQ(Little(bmp, 46, 4), colours);  // biClrUsed
-  EXPECT_EQ(Little(bmp, 50, 4), 0u);       // biClrImportant
-  EXPECT_EQ(bmp.size() - Little(bmp, 10, 4), pixel_bytes);
+  EXPECT_EQ(LittleEndianAt(bmp, 2, 4), bmp.size());              // bfSize
+  EXPECT_EQ(LittleEndianAt(bmp, 6, 4), 0u);                      // reserved
+  EXPECT_EQ(LittleEndianAt(bmp, 10, 4), 14 + 40 + colours * 4);  // bfOffBits
+  EXPECT_EQ(LittleEndianAt(bmp, 14, 4), 40u);                    // biSize
+  EXPECT_EQ(LittleEndianAt(bmp, 18, 4), 32u);                    // biWidth
+  EXPECT_EQ(LittleEndianAt(bmp, 22, 4), 45u);                    // biHeight, bottom-up
+  EXPECT_EQ(LittleEndianAt(bmp, 26, 2), 1u);                     // biPlanes
+  EXPECT_EQ(LittleEndianAt(bmp, 28, 2), bits);                   // biBitCount
+  EXPECT_EQ(LittleEndianAt(bmp, 30, 4), 0u);                     // BI_RGB
+  EXPECT_EQ(LittleEndianAt(bmp, 34, 4), pixel_bytes);            // biSizeImage
+  EXPECT_EQ(LittleEndianAt(bmp, 38, 4), 3780u);                  // 96 dpi
+  EXPECT_EQ(LittleEndianAt(bmp, 42, 4), 3780u);
+  EXPECT_EQ(LittleEndianAt(bmp, 46, 4), colours);  // biClrUsed
+  EXPECT_EQ(LittleEndianAt(bmp, 50, 4), 0u);       // biClrImportant
+  EXPECT_EQ(bmp.size() - LittleEndianAt(bmp, 10, 4), pixel_bytes);
 }
 
 TEST_P(EveryPicture, HasTheStandardColourTable) {
@@ -247,9 +248,9 @@ TEST(LetterPictures, AreAllDifferent) {
 TEST(MakePictures, MakesTheCommittedFilesAgain) {
   const std::string tool = MAKE_PICTURES;
   if (tool.empty()) GTEST_SKIP() << "make_pictures was not built (no FreeType)";
-  tools_test::ScratchDir dir;
+  literfal::testing::TempDir dir;
   ASSERT_FALSE(dir.path().empty());
-  ASSERT_EQ(tools_test::Run({tool, dir.path().string(), PICTURE_FONT}), 0);
+  ASSERT_EQ(literfal::testing::RunProgram({tool, dir.path().string(), PICTURE_FONT}), 0);
 
   std::set<std::string> made;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
@@ -258,15 +259,16 @@ TEST(MakePictures, MakesTheCommittedFilesAgain) {
   for (const std::string& name : AllNames()) expected.insert(name + ".bmp");
   EXPECT_EQ(made, expected);
   for (const std::string& name : AllNames())
-    EXPECT_EQ(ReadFile(dir.path() / (name + ".bmp")), Picture(name)) << name;
+    EXPECT_EQ(ReadBytes(dir.path() / (name + ".bmp")), Picture(name)) << name;
 }
 
 TEST(MakePictures, FailsWithoutItsFont) {
   const std::string tool = MAKE_PICTURES;
   if (tool.empty()) GTEST_SKIP() << "make_pictures was not built (no FreeType)";
-  tools_test::ScratchDir dir;
-  EXPECT_EQ(
-      tools_test::Run({tool, dir.path().string(), (dir.path() / "no-such-font.ttf").string()}), 1);
+  literfal::testing::TempDir dir;
+  EXPECT_EQ(literfal::testing::RunProgram(
+                {tool, dir.path().string(), (dir.path() / "no-such-font.ttf").string()}),
+            1);
 }
 
 }  // namespace

@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The one read loop of the game's files: the word list and the results file are both read
+// from their start into a block of fixed size.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace literfal {
+
+// Reads up to `want` bytes of the open file `fd` into `into`, stopping early only at the
+// end of the file (an interrupted read is read again); returns the count read. A read
+// error closes `fd` and throws IoError for reading `path`.
+std::size_t ReadUpTo(int fd, void* into, std::size_t want, const std::string& path);
+
+}  // namespace literfal
