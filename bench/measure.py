@@ -237,6 +237,14 @@ def benchmark_rows(bench_json):
     return rows
 
 
+def markdown_table(heading, columns, rows):
+    """A section of RESULTS.md: its heading and a table of the rows."""
+    lines = ["## " + heading, "", "| " + " | ".join(columns) + " |",
+             "|" + "---|" * len(columns)]
+    lines += ["| " + " | ".join(str(cell) for cell in row) + " |" for row in rows]
+    return lines
+
+
 def main():
     build, data_dir, bench_json, results = sys.argv[1:5]
     out = sys.argv[5] if len(sys.argv) > 5 else results
@@ -305,22 +313,12 @@ def main():
                     " Other work shared the machine, so CPU times are steadier than wall times."
                     if os.getloadavg()[0] > 0.5 * os.cpu_count() else ""),
         "",
-        "## Benchmarks (Google Benchmark, CPU time per iteration, median of 3 repetitions)",
-        "",
-        "| Benchmark | CPU time | Notes |",
-        "|---|---|---|",
     ]
-    for name, value, notes in rows:
-        lines.append("| `%s` | %s | %s |" % (name, value, notes))
-    lines += [
-        "",
-        "## Whole programs",
-        "",
-        "| What | Figure | How |",
-        "|---|---|---|",
-    ]
-    for what, figure, how in figures:
-        lines.append("| %s | %s | %s |" % (what, figure, how))
+    lines += markdown_table("Benchmarks (Google Benchmark, CPU time per iteration, median of 3 repetitions)",
+                            ("Benchmark", "CPU time", "Notes"),
+                            [("`%s`" % name, value, notes) for name, value, notes in rows])
+    lines.append("")
+    lines += markdown_table("Whole programs", ("What", "Figure", "How"), figures)
     section = "\n".join(lines)
     print(section)
     with open(results) as f:
