@@ -123,45 +123,47 @@ def lflinux_startup(program, data_dir):
     return statistics.median(to_menu), statistics.median(to_end)
 
 
-def lflinux_startup_report(program, data_dir, tool):
+def lflinux_run(program, data_dir, tool, at_menu=lambda child: None):
+    """lflinux under `tool` in a folder with the data: at its menu `at_menu(child)` runs,
+    then "4" ends the program. Returns the tool's report and what `at_menu` returned."""
     folder = folder_with_data(data_dir)
     try:
         argv, report = wrapped([program], folder, tool)
         child = spawn_lflinux(program, folder, argv)
         child.expect(r"\| 4\. Fino")
+        result = at_menu(child)
         child.send("4")
         child.expect(pexpect.EOF)
         child.close()
-        return read_report(tool, report)
+        return read_report(tool, report), result
     finally:
         shutil.rmtree(folder)
+
+
+def lflinux_startup_report(program, data_dir, tool):
+    return lflinux_run(program, data_dir, tool)[0]
+
+
+def play_without_keys(child):
+    """20 s of a game without keys, then Escape. Returns the bytes written to the terminal
+    during the game."""
+    child.send("1")
+    # Keep reading, so that the program never waits for a full terminal.
+    written = 0
+    deadline = time.monotonic() + GAME_SECONDS
+    while time.monotonic() < deadline:
+        try:
+            written += len(child.read_nonblocking(65536, timeout=0.2))
+        except pexpect.TIMEOUT:
+            pass
+    child.send("\x1b")
+    time.sleep(0.5)
+    return written
 
 
 def lflinux_game(program, data_dir, tool):
-    """20 s of a game without keys, then Escape and "4". Returns the report and the bytes
-    written to the terminal during the game."""
-    folder = folder_with_data(data_dir)
-    try:
-        argv, report = wrapped([program], folder, tool)
-        child = spawn_lflinux(program, folder, argv)
-        child.expect(r"\| 4\. Fino")
-        child.send("1")
-        # Keep reading, so that the program never waits for a full terminal.
-        written = 0
-        deadline = time.monotonic() + GAME_SECONDS
-        while time.monotonic() < deadline:
-            try:
-                written += len(child.read_nonblocking(65536, timeout=0.2))
-            except pexpect.TIMEOUT:
-                pass
-        child.send("\x1b")
-        time.sleep(0.5)
-        child.send("4")
-        child.expect(pexpect.EOF)
-        child.close()
-        return read_report(tool, report), written
-    finally:
-        shutil.rmtree(folder)
+    """A game without keys. Returns the report and the bytes written during the game."""
+    return lflinux_run(program, data_dir, tool, play_without_keys)
 
 
 def literfal_game(program, data_dir, tool):
