@@ -6,6 +6,25 @@
 
 namespace literfal {
 
+const char* IoErrorKialo(int number) {
+  switch (number) {
+    case kDosieroNeTrovita:
+      return "dosiero ne trovita";
+    case kVojoNeTrovita:
+      return "vojo ne trovita";
+    case kTroDaDosieroj:
+      return "tro da malfermitaj dosieroj";
+    case kAliroRifuzita:
+      return "aliro rifuzita";
+    case kLegEraro:
+      return "eraro en legado";
+    case kSkribEraro:
+      return "eraro en skribado";
+    default:
+      return "eraro";
+  }
+}
+
 int IoErrorNumber(int errnum, IoDirekto direkto) {
   switch (errnum) {
     case ENOENT:

@@ -12,12 +12,16 @@ namespace literfal {
 enum class IoDirekto { Legi, Skribi };  // reading, writing
 
 // The error numbers, as lflinux(6) documents them under EXIT STATUS.
-inline constexpr int kDosieroNeTrovita = 2;   // file not found
-inline constexpr int kVojoNeTrovita = 3;      // path not found
-inline constexpr int kTroDaDosieroj = 4;      // too many open files
-inline constexpr int kAliroRifuzita = 5;      // access denied, read-only file system
-inline constexpr int kLegEraro = 100;         // read error, file shorter than needed
-inline constexpr int kSkribEraro = 101;       // write error, disk full
+inline constexpr int kDosieroNeTrovita = 2;  // file not found
+inline constexpr int kVojoNeTrovita = 3;     // path not found
+inline constexpr int kTroDaDosieroj = 4;     // too many open files
+inline constexpr int kAliroRifuzita = 5;     // access denied, read-only file system
+inline constexpr int kLegEraro = 100;        // read error, file shorter than needed
+inline constexpr int kSkribEraro = 101;      // write error, disk full
+
+// What an error number means, in Esperanto, for the messages a player reads ("aliro
+// rifuzita" for 5); "eraro" for a number outside the table.
+const char* IoErrorKialo(int number);
 
 // Maps an errno value to its error number; anything unknown becomes 100 while reading
 // and 101 while writing.

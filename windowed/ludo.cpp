@@ -62,32 +62,10 @@ QImage LoadPicture(const QString& name) {
 // A file failure as the player reads it, in Esperanto:
 // "Eraro 5 kun la dosiero LITERFAL.REZ: aliro rifuzita".
 QString IoErrorMessage(const literfal::IoError& error) {
-  const char* reason = "eraro";
-  switch (error.Number()) {
-    case literfal::kDosieroNeTrovita:
-      reason = "dosiero ne trovita";
-      break;
-    case literfal::kVojoNeTrovita:
-      reason = "vojo ne trovita";
-      break;
-    case literfal::kTroDaDosieroj:
-      reason = "tro da malfermitaj dosieroj";
-      break;
-    case literfal::kAliroRifuzita:
-      reason = "aliro rifuzita";
-      break;
-    case literfal::kLegEraro:
-      reason = "eraro en legado";
-      break;
-    case literfal::kSkribEraro:
-      reason = "eraro en skribado";
-      break;
-    default:
-      break;
-  }
   return QStringLiteral("Eraro %1 kun la dosiero %2: %3")
       .arg(error.Number())
-      .arg(QString::fromStdString(error.File()), QString::fromLatin1(reason));
+      .arg(QString::fromStdString(error.File()),
+           QString::fromLatin1(literfal::IoErrorKialo(error.Number())));
 }
 
 // The windows still open without their faces, in whatever fontconfig gives instead; the
