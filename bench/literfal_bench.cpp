@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "literoj.h"
-#include "plej.h"
+#include "plejdosiero.h"
 #include "reference_search.h"
 #include "reguloj.h"
-#include "vortunit.h"
+#include "vortdosiero.h"
 
 namespace literfal {
 namespace {

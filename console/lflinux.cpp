@@ -11,10 +11,10 @@
 #include "ioerror.h"
 #include "klavoj.h"
 #include "nomo.h"
-#include "plej.h"
+#include "plejdosiero.h"
 #include "reguloj.h"
 #include "terminal.h"
-#include "vortunit.h"
+#include "vortdosiero.h"
 
 namespace literfal {
 namespace {

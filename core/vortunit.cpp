@@ -1,52 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "vortunit.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
-#include "dosiero.h"
-#include "ioerror.h"
-
 namespace literfal {
-
-namespace {
-
-using Table = std::array<std::uint8_t, kVortaroBajtoj>;
-
-// Opens a file for reading; a folder counts as no file.
-int OpenForReading(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw IoError::FromErrno(errno, IoDirekto::Legi, path);
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    throw IoError::FromErrno(EISDIR, IoDirekto::Legi, path);
-  }
-  return fd;
-}
-
-// Reads exactly kVortaroBajtoj bytes from the start of the file; a shorter file is
-// read error 100.
-std::string ReadTable(const std::string& path) {
-  std::string table(kVortaroBajtoj, '\0');
-  int fd = OpenForReading(path);
-  const std::size_t done = ReadUpTo(fd, table.data(), table.size(), path);
-  if (done < table.size()) {
-    ::close(fd);
-    throw IoError(kLegEraro, path,
-                  "file is too short (" + std::to_string(done) + " of " +
-                      std::to_string(kVortaroBajtoj) + " bytes)");
-  }
-  if (::close(fd) != 0) throw IoError::FromErrno(errno, IoDirekto::Legi, path);
-  return table;
-}
-
-}  // namespace
 
 int CompareWords(std::string_view a, std::string_view b) {
   const std::size_t common = std::min(a.size(), b.size());
@@ -59,48 +17,32 @@ int CompareWords(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
-Vortaro::Vortaro(std::string_view bytes) {
-  if (bytes.size() < kVortaroBajtoj) throw std::invalid_argument("word table too short");
+Vortaro::Vortaro(std::shared_ptr<const Table> table)
+    : table_(std::move(table)), indekso_(std::make_shared<const Indekso>(table_->data())) {}
+
+std::optional<Vortaro> Vortaro::FromBytes(std::string_view bytes) {
+  if (bytes.size() < kVortaroBajtoj) return std::nullopt;
   auto table = std::make_shared<Table>();
   std::memcpy(table->data(), bytes.data(), kVortaroBajtoj);
-  table_ = std::move(table);
-  indekso_ = std::make_shared<const Indekso>(table_->data());
+  return Vortaro(std::move(table));
 }
 
 Vortaro Vortaro::FromWords(std::vector<std::string> words) {
-  if (words.size() > static_cast<std::size_t>(VORTNOMBRO)) {
-    throw std::invalid_argument("more words than the table holds");
-  }
   std::sort(words.begin(), words.end(),
             [](const std::string& a, const std::string& b) { return CompareWords(a, b) < 0; });
-  std::string bytes(kVortaroBajtoj, '\0');  // leading empty records sort first
+  words.resize(std::min<std::size_t>(words.size(), VORTNOMBRO));
+  auto bytes = std::make_shared<Table>();  // leading empty records sort first
+  bytes->fill(0);
   std::size_t at = (VORTNOMBRO - words.size()) * kRikordo;
   for (const std::string& word : words) {
     const std::size_t length = std::min<std::size_t>(word.size(), kRikordo - 1);
-    bytes[at] = static_cast<char>(length);
-    word.copy(&bytes[at + 1], length);
+    (*bytes)[at] = static_cast<std::uint8_t>(length);
+    std::memcpy(bytes->data() + at + 1, word.data(), length);
     at += kRikordo;
   }
-  return Vortaro(bytes);
+  return Vortaro(std::move(bytes));
 }
 
 std::string Vortaro::VORTARO(int i) const { return std::string(RecordWord(table_->data(), i - 1)); }
-
-Vortaro INITVORT(const std::string& path) { return Vortaro(ReadTable(path)); }
-
-Vortaro LoadVortaroFenestra(const std::string& path) {
-  try {
-    return INITVORT(path);
-  } catch (const IoError&) {
-    throw EFOpenError(kVortojEraro);
-  }
-}
-
-bool FILEEXISTS(const std::string& name) {
-  int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
-}
 
 }  // namespace literfal

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,7 +21,6 @@ namespace literfal {
 inline constexpr int VORTNOMBRO = 17702;  // records, a constant: the file's size is not looked at
 inline constexpr std::size_t kRikordo = 8;
 inline constexpr std::size_t kVortaroBajtoj = VORTNOMBRO * kRikordo;  // 141,616
-inline constexpr const char* kVortojDosiero = "VORTOJ.BIN";
 
 // The word order: letter by letter as unsigned bytes; a word before its continuations.
 // Returns <0, 0 or >0.
@@ -37,11 +36,11 @@ inline std::string_view RecordWord(const std::uint8_t* table, int i) {
 
 class Vortaro {
  public:
-  // Takes the first 141,616 bytes of `bytes`, which must hold at least that many.
-  explicit Vortaro(std::string_view bytes);
+  // The list of the first 141,616 bytes of `bytes`; nothing when there are fewer.
+  static std::optional<Vortaro> FromBytes(std::string_view bytes);
 
   // Builds a table from any words (tests and tools): sorted, and padded in front with
-  // empty records up to 17702. Throws std::invalid_argument for more than 17702 words.
+  // empty records up to 17702. Words after the first 17702 in word order are left out.
   static Vortaro FromWords(std::vector<std::string> words);
 
   // The word of record i, 1..17702; the length byte is taken as at most 7.
@@ -55,31 +54,11 @@ class Vortaro {
   const Indekso& Indeksa() const { return *indekso_; }
 
  private:
-  std::shared_ptr<const std::array<std::uint8_t, kVortaroBajtoj>> table_;
+  using Table = std::array<std::uint8_t, kVortaroBajtoj>;
+  explicit Vortaro(std::shared_ptr<const Table> table);
+
+  std::shared_ptr<const Table> table_;
   std::shared_ptr<const Indekso> indekso_;
 };
-
-// The two programs read the word list alike but report a failure differently, on purpose:
-// the console program names the file and the error number, the windowed program shows one
-// fixed message. Pinned by the tests core.Vortaro.FileLoadingByBothPrograms and
-// core.Vortaro.MissingFileOrFolderInItsPlace.
-//
-// Console loading: reads the first 141,616 bytes of `path`; throws IoError
-// (2 missing, 5 no access, 100 short or unreadable...).
-Vortaro INITVORT(const std::string& path = kVortojDosiero);
-
-// The windowed program's error for a failed load: "Erraro en legado VORTOJ.BIN".
-class EFOpenError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-inline constexpr const char* kVortojEraro = "Erraro en legado VORTOJ.BIN";
-
-// Windowed loading: the same read; any failure throws EFOpenError(kVortojEraro).
-Vortaro LoadVortaroFenestra(const std::string& path = kVortojDosiero);
-
-// True when `name` is a file that can be opened for reading and writing (a folder
-// is not). Every failure is false and leaves nothing behind.
-bool FILEEXISTS(const std::string& name);
 
 }  // namespace literfal

@@ -15,7 +15,7 @@
 #include "ludo.h"
 #include "plejbonaj.h"
 #include "reguloj.h"
-#include "vortunit.h"
+#include "vortdosiero.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "plej.h"
+#include "plejdosiero.h"
 
 class TREZULTOJ : public QWidget {
   Q_OBJECT

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "plej.h"
+#include "plejdosiero.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -96,6 +96,14 @@ TEST(Plej, StoredNameLengthAboveFiftyReadsAsFifty) {
   plej.bytes[0] = 255;
   std::fill(plej.bytes.begin() + 1, plej.bytes.begin() + 51, 'n');
   EXPECT_EQ(plej.Name(1), std::string(50, 'n'));
+}
+
+TEST(Plej, FromBytesTakesTheFirst280BytesOrNothing) {
+  const std::string defaults = Bytes(Plej::Defaults());
+  EXPECT_FALSE(Plej::FromBytes(defaults.substr(0, kPlejBajtoj - 1)).has_value());
+  const std::optional<Plej> longer = Plej::FromBytes(defaults + "tail");
+  ASSERT_TRUE(longer.has_value());
+  EXPECT_EQ(Bytes(*longer), defaults);
 }
 
 // ---- Loading ----

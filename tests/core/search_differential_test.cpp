@@ -15,7 +15,7 @@
 
 #include "reference_search.h"
 #include "reguloj.h"
-#include "vortunit.h"
+#include "vortdosiero.h"
 
 namespace literfal {
 namespace {
@@ -174,7 +174,7 @@ TEST(SearchDifferential, SmallAndUnsortedTables) {
     std::swap_ranges(&shuffled[i * kRikordo], &shuffled[(i + 1) * kRikordo],
                      &shuffled[j * kRikordo]);
   }
-  const Vortaro unsorted(shuffled);
+  const Vortaro unsorted = *Vortaro::FromBytes(shuffled);
   for (const Vortaro* vortaro : {&sorted, &unsorted}) {
     int missed = 0;
     for (const std::string& word : words) {
@@ -209,7 +209,7 @@ TEST(SearchDifferential, LookupInTablesOutOfOrder) {
     std::swap_ranges(&swapped[i * kRikordo], &swapped[(i + 1) * kRikordo], &swapped[j * kRikordo]);
   }
   for (const std::string* bytes : {&random, &swapped}) {
-    const Vortaro vortaro(*bytes);
+    const Vortaro vortaro = *Vortaro::FromBytes(*bytes);
     int found = 0, missed = 0;
     for (int i = 1; i <= VORTNOMBRO; ++i) {
       const std::string word = vortaro.VORTARO(i);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "vortunit.h"
+#include "vortdosiero.h"
 
 #include <gtest/gtest.h>
 
+#include "dosiero.h"
 #include "ioerror.h"
 #include "test_support.h"
 
@@ -55,7 +56,7 @@ TEST(Vortaro, KeysOfEightOrNineLettersAreNeverFound) {
   std::string bytes(kVortaroBajtoj, '\0');
   std::string last = std::string(1, '\x08') + "ABCDEFG";
   bytes.replace(kVortaroBajtoj - kRikordo, kRikordo, last);
-  Vortaro vortaro(bytes);
+  const Vortaro vortaro = *Vortaro::FromBytes(bytes);
   EXPECT_EQ(vortaro.VORTARO(VORTNOMBRO), "ABCDEFG");
   EXPECT_TRUE(vortaro.EKZISTAS("ABCDEFG"));
   EXPECT_FALSE(vortaro.EKZISTAS("ABCDEFGH"));
@@ -128,6 +129,11 @@ TEST(IoErrorNumber, ClassicNumbering) {
   EXPECT_EQ(IoErrorNumber(EIO, IoDirekto::Legi), 100);
   EXPECT_EQ(IoErrorNumber(ENOSPC, IoDirekto::Skribi), 101);
   EXPECT_EQ(IoErrorNumber(EIO, IoDirekto::Skribi), 101);
+}
+
+TEST(Vortaro, BytesShorterThanTheTableGiveNoList) {
+  EXPECT_FALSE(Vortaro::FromBytes(std::string(kVortaroBajtoj - 1, '\0')).has_value());
+  EXPECT_TRUE(Vortaro::FromBytes(std::string(kVortaroBajtoj + 5, '\0')).has_value());
 }
 
 }  // namespace

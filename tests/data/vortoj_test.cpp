@@ -7,7 +7,7 @@
 #include <string>
 
 #include "test_support.h"
-#include "vortunit.h"
+#include "vortdosiero.h"
 
 namespace literfal {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "ioerror.h"
-#include "plej.h"
+#include "plejdosiero.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {

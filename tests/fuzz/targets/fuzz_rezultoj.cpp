@@ -16,7 +16,7 @@
 #include "fuzz_support.h"
 #include "ioerror.h"
 #include "nomo.h"
-#include "plej.h"
+#include "plejdosiero.h"
 
 using namespace literfal;
 

@@ -15,7 +15,7 @@
 
 #include "fuzz_support.h"
 #include "ioerror.h"
-#include "vortunit.h"
+#include "vortdosiero.h"
 
 using namespace literfal;
 
