@@ -87,9 +87,19 @@ std::filesystem::path Folder(const std::string& target) {
   return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
+// ".LITERFAL.REZ." : the start of the name of every temporary file beside the results file.
+// Built by appending to the ".": GCC 12.2 wrongly warns (-Wrestrict) on the inlined
+// insert(0, ...) of "." + std::string&&.
+std::string TemporaryStart(const std::string& target) {
+  std::string start = ".";
+  start += std::filesystem::path(target).filename().string();
+  start += '.';
+  return start;
+}
+
 // ".LITERFAL.REZ.<pid>." : the start of the name of every temporary file of one process.
 std::string TemporaryPrefix(const std::string& target, long pid) {
-  return "." + std::filesystem::path(target).filename().string() + "." + std::to_string(pid) + ".";
+  return TemporaryStart(target) + std::to_string(pid) + ".";
 }
 
 std::string TemporaryName(const std::string& target) {
@@ -291,7 +301,7 @@ long TemporaryOwner(std::string_view rest) {
 // Removes the temporary files that saves killed before their rename left beside the
 // results file; one of a process that still runs is left alone.
 void RemoveDeadTemporaries(const std::string& target) {
-  const std::string prefix = "." + std::filesystem::path(target).filename().string() + ".";
+  const std::string prefix = TemporaryStart(target);
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(Folder(target), error)) {
     const std::string name = entry.path().filename().string();
