@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "vortunit.h"
+#include "rikordo.h"
 
 namespace literfal {
 

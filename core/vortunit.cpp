@@ -6,17 +6,6 @@
 
 namespace literfal {
 
-int CompareWords(std::string_view a, std::string_view b) {
-  const std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < common; ++i) {
-    const auto x = static_cast<unsigned char>(a[i]);
-    const auto y = static_cast<unsigned char>(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
-}
-
 Vortaro::Vortaro(std::shared_ptr<const Table> table)
     : table_(std::move(table)), indekso_(std::make_shared<const Indekso>(table_->data())) {}
 

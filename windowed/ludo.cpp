@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -20,12 +19,11 @@
 #include "literoj.h"
 #include "mediaplayer.h"
 #include "plejbonaj.h"
+#include "programo.h"
 #include "tiparoj.h"
 
-// The pictures and the icon are built into a static library: their resources are
-// registered here.
+// The pictures are built into a static library: their resource is registered here.
 static void InitPictures() { Q_INIT_RESOURCE(pictures); }
-static void InitIcon() { Q_INIT_RESOURCE(ikono); }
 
 namespace {
 
@@ -112,23 +110,6 @@ void DrawMarks(QPainter& painter, const QByteArray& accents, char mark, const QR
 }
 
 }  // namespace
-
-QIcon ProgramIcon() {
-  InitIcon();
-  QIcon icon;
-  for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
-    icon.addFile(QStringLiteral(":/ikono/%1.png").arg(size), QSize(size, size));
-  return icon;
-}
-
-void SetProgramIcon() {
-  if (QApplication::windowIcon().isNull()) QApplication::setWindowIcon(ProgramIcon());
-}
-
-void ShowErrorBox(QWidget* parent, const QString& message) {
-  SetProgramIcon();
-  QMessageBox::critical(parent, QStringLiteral("literfal"), message);
-}
 
 namespace ludo_detail {
 

@@ -5,7 +5,6 @@
 
 #include <QAction>
 #include <QFrame>
-#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -156,13 +155,3 @@ class TForm2 : public QMainWindow, public literfal::Observanto {
 // The start-up's wiring of the game window to the results window: each finished game's score,
 // the "&Rezultoj" command and the moves of the focus between the two windows.
 void ConnectResults(TForm2& form2, TREZULTOJ& rezultoj);
-
-// Shows an error in the platform's error box (caption "literfal"), with the program's icon.
-void ShowErrorBox(QWidget* parent, const QString& message);
-
-// The program's icon, at every size that the desktop entry installs.
-QIcon ProgramIcon();
-// Gives every window of the program its icon, once. Reading the eight sizes and handing them
-// to the X server would hold the game window back by a tenth of its start-up: the start-up
-// calls this after the game window's first paint, or before a box that ends the start-up.
-void SetProgramIcon();

@@ -86,7 +86,7 @@ void TMediaPlayer::Open(const QString& fileName) {
 void TMediaPlayer::Load() {
   if (state_ != TState::Opened) return;
   engine_ = makeEngine_(music_);
-  engine_->PieceEnded = [this] { PieceEnded(); };
+  engine_->OnPieceEnd = [this] { PieceEnded(); };
   state_ = TState::Stopped;
   SetButtons(true, false);
 }

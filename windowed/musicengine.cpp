@@ -203,7 +203,7 @@ class TFluidEngine final : public TMusicEngine {
           &self->context_,
           [self, generation] {
             // A rewind since then makes the report late: it belongs to the piece before.
-            if (generation == self->generation_.load() && self->PieceEnded) self->PieceEnded();
+            if (generation == self->generation_.load() && self->OnPieceEnd) self->OnPieceEnd();
           },
           Qt::QueuedConnection);
     }

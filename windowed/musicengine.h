@@ -33,7 +33,7 @@ class TMusicEngine {
 
   // Called on the event loop's thread once the piece has played to its end (after the
   // Play that started it); the piece then stands at its end.
-  std::function<void()> PieceEnded;
+  std::function<void()> OnPieceEnd;
 };
 
 // Monotonic time for the silent engine, with one alarm.

@@ -7,8 +7,8 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
-#include "ludo.h"
 #include "nomo.h"
+#include "programo.h"
 #include "tiparoj.h"
 
 namespace {

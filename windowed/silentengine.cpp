@@ -72,7 +72,7 @@ class TSilentEngine final : public TMusicEngine {
   void End() {
     playing_ = false;
     at_ = length_;
-    if (PieceEnded) PieceEnded();
+    if (OnPieceEnd) OnPieceEnd();
   }
 
   literfal::MidiFile midi_;
