@@ -14,7 +14,7 @@
 #include "Info.h"
 #include "ludo.h"
 #include "plejbonaj.h"
-#include "programo.h"
+#include "programwide.h"
 #include "reguloj.h"
 #include "vortdosiero.h"
 

@@ -19,7 +19,7 @@
 #include "literoj.h"
 #include "mediaplayer.h"
 #include "plejbonaj.h"
-#include "programo.h"
+#include "programwide.h"
 #include "tiparoj.h"
 
 // The pictures are built into a static library: their resource is registered here.

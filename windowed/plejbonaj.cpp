@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "nomo.h"
-#include "programo.h"
+#include "programwide.h"
 #include "tiparoj.h"
 
 namespace {

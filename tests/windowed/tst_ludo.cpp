@@ -28,7 +28,7 @@
 #include "ludo.h"
 #include "mediaplayer.h"
 #include "plejbonaj.h"
-#include "programo.h"
+#include "programwide.h"
 #include "testing.h"
 #include "tiparoj.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "programo.h"
+#include "programwide.h"
 
 #include <QApplication>
 #include <QMessageBox>
