@@ -2,7 +2,6 @@
 #include "plej.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "nomo.h"
@@ -63,9 +62,9 @@ void Plej::ENMETUREZ(std::string_view name, std::int32_t score) {
 std::string Plej::ResultLine(int place) const { return literfal::ResultLine(Score(place), Name(place)); }
 
 std::string ResultLine(std::int32_t score, std::string_view name) {
-  char number[16];
-  std::snprintf(number, sizeof number, "%6d", static_cast<int>(score));
-  return std::string(number) + " " + std::string(name);
+  std::string number = std::to_string(score);
+  if (number.size() < 6) number.insert(0, 6 - number.size(), ' ');
+  return number + " " + std::string(name);
 }
 
 }  // namespace literfal

@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The functions the page calls in the WebAssembly module. Bytes travel through the module's
+// memory: the page asks for a buffer, writes into it and calls the function that reads it;
+// texts come back as the address of a NUL-terminated UTF-8 string that stays valid until
+// the next call. Nothing here throws: bad input is answered with a return value.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "retaludo.h"
+
+#define EXPORT(name) extern "C" __attribute__((export_name(#name)))
+
+namespace {
+
+// The module's state lives as long as the page; made once and never taken down, so that
+// nothing is registered to run at an exit that never comes.
+literfal::RetaLudo& Ludo() {
+  static auto* ludo = new literfal::RetaLudo;
+  return *ludo;
+}
+
+std::vector<std::uint8_t>& Buffer() {
+  static auto* buffer = new std::vector<std::uint8_t>;
+  return *buffer;
+}
+
+const char* Text(std::string text) {
+  static auto* held = new std::string;
+  *held = std::move(text);
+  return held->c_str();
+}
+
+std::string_view BufferBytes(std::uint32_t size) {
+  const std::vector<std::uint8_t>& buffer = Buffer();
+  return {reinterpret_cast<const char*>(buffer.data()), std::min<std::size_t>(size, buffer.size())};
+}
+
+}  // namespace
+
+// The module has no C library start-up of its own to report failures to: a failed
+// allocation or a pure virtual call stops it at once.
+void* operator new(std::size_t size) {
+  void* memory = std::malloc(size == 0 ? 1 : size);
+  if (memory == nullptr) __builtin_trap();
+  return memory;
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+extern "C" void __cxa_pure_virtual() { __builtin_trap(); }
+
+// A buffer of `size` bytes for the page to fill.
+EXPORT(buffer) std::uint8_t* ExportBuffer(std::uint32_t size) {
+  Buffer().assign(size, 0);
+  return Buffer().data();
+}
+
+// The word list from the first `size` bytes of the buffer: 1 when loaded, 0 when too short.
+EXPORT(load_words) int ExportLoadWords(std::uint32_t size) {
+  const bool loaded = Ludo().LoadWords(BufferBytes(size));
+  Buffer().clear();
+  Buffer().shrink_to_fit();
+  return loaded ? 1 : 0;
+}
+
+EXPORT(new_game) void ExportNewGame(std::uint32_t seed) { Ludo().NovaLudo(seed); }
+EXPORT(tick) void ExportTick() { Ludo().Tiko(); }
+// 0 left, 1 right, 2 trade, 3 drop.
+EXPORT(key) void ExportKey(int command) {
+  if (command >= 0 && command <= 3) Ludo().Klavo(static_cast<literfal::Komando>(command));
+}
+
+EXPORT(board) const std::uint8_t* ExportBoard() { return Ludo().State().KRUCVORTO.data(); }
+EXPORT(letter) int ExportLetter() { return Ludo().State().LET; }
+EXPORT(column) int ExportColumn() { return Ludo().State().X; }
+EXPORT(row) int ExportRow() { return Ludo().State().Y; }
+EXPORT(score) std::int32_t ExportScore() { return Ludo().State().REZULTO; }
+EXPORT(level) std::int32_t ExportLevel() { return Ludo().State().NIVELO; }
+EXPORT(interval) int ExportInterval() { return Ludo().State().INTERVAL; }
+EXPORT(game_over) int ExportGameOver() { return Ludo().Finita() ? 1 : 0; }
+EXPORT(found_count) int ExportFoundCount() { return Ludo().TakeFoundCount(); }
+EXPORT(word_count) int ExportWordCount() { return static_cast<int>(Ludo().Vortoj().size()); }
+// Entry `i` of the list of last words, oldest first, in letter codes.
+EXPORT(word) const char* ExportWord(int i) {
+  const auto& words = Ludo().Vortoj();
+  return Text(i >= 0 && static_cast<std::size_t>(i) < words.size() ? words[i] : std::string());
+}
+
+// The results table: its 280 bytes, read by the page to store them.
+EXPORT(table) const std::uint8_t* ExportTable() { return Ludo().plej.bytes.data(); }
+// The table from the first `size` bytes of the buffer: 1 when taken, 0 when they are not a
+// results file as the programs write it (exactly 280 bytes, no name longer than 50 bytes);
+// the table is then left as it was.
+EXPORT(set_table) int ExportSetTable(std::uint32_t size) {
+  std::optional<literfal::Plej> plej = literfal::Plej::FromBytes(BufferBytes(size));
+  if (size != literfal::kPlejBajtoj || !plej) return 0;
+  for (std::size_t at = 0; at < literfal::kPlejBajtoj; at += literfal::kEniro) {
+    if (plej->bytes[at] > literfal::kNomLongo) return 0;
+  }
+  Ludo().plej = *plej;
+  return 1;
+}
+EXPORT(set_default_table) void ExportSetDefaultTable() { Ludo().plej = literfal::Plej::Defaults(); }
+EXPORT(qualifies) int ExportQualifies(std::int32_t score) {
+  return Ludo().plej.Qualifies(score) ? 1 : 0;
+}
+// Enters a result whose name is the first `size` bytes of the buffer (UTF-8).
+EXPORT(enter) void ExportEnter(std::uint32_t size, std::int32_t score) {
+  Ludo().plej.ENMETUREZ(BufferBytes(size), score);
+}
+EXPORT(line) const char* ExportLine(int place) {
+  return Text(place >= 1 && place <= literfal::kLokoj ? Ludo().ShownLine(place) : std::string());
+}

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "retaludo.h"
+
+#include "nomo.h"
+
+namespace literfal {
+
+namespace {
+
+void AppendUtf8(std::string& out, char32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+bool IsControl(char32_t code) { return code < 32 || (code >= 127 && code <= 0x9F); }
+
+}  // namespace
+
+bool RetaLudo::LoadWords(std::string_view bytes) {
+  std::optional<Vortaro> loaded = Vortaro::FromBytes(bytes);
+  if (!loaded) return false;
+  reguloj_.reset();
+  vortaro_ = std::move(loaded);
+  reguloj_.emplace(*vortaro_, *this, fonto_, kFenestraKolumno);
+  return true;
+}
+
+void RetaLudo::NovaLudo(std::uint32_t seed) {
+  fonto_.SetSeed(seed);
+  finita_ = false;
+  vortoj_.clear();
+  found_ = 0;
+  reguloj_->NovaLudoFenestra();
+}
+
+void RetaLudo::Tiko() {
+  if (!finita_) reguloj_->ONTIMER();
+}
+
+void RetaLudo::Klavo(Komando komando) { reguloj_->ONKEYDOWN(komando); }
+
+int RetaLudo::TakeFoundCount() {
+  const int count = found_;
+  found_ = 0;
+  return count;
+}
+
+void RetaLudo::WordFound(std::string_view word, std::int32_t points) {
+  vortoj_.push_back(std::string(word) + " " + std::to_string(points));
+  if (vortoj_.size() > kVortojMontrataj) vortoj_.erase(vortoj_.begin());
+  ++found_;
+}
+
+std::string RetaLudo::ShownLine(int place) const {
+  std::string line;
+  for (char32_t code : DecodeName(plej.ResultLine(place))) AppendUtf8(line, IsControl(code) ? U'?' : code);
+  return line;
+}
+
+}  // namespace literfal

@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The game's rules, compiled to WebAssembly from the same core as the desktop programs,
+// and the word list: both fetched at once, then wrapped in a small class. The module
+// imports nothing and is called directly, without generated glue.
+
+const utf8 = new TextDecoder();
+const encoder = new TextEncoder();
+
+export const Komando = Object.freeze({ Maldekstren: 0, Dekstren: 1, Hazardo: 2, Faligu: 3 });
+export const kLargho = 9;
+
+export class Kerno {
+  constructor(instance) {
+    this.f = instance.exports;
+    this.f._initialize();
+  }
+
+  bytes(address, size) {
+    return new Uint8Array(this.f.memory.buffer, address, size);
+  }
+
+  // Copies `bytes` into the module's buffer; returns their count.
+  put(bytes) {
+    const address = this.f.buffer(bytes.length);
+    this.bytes(address, bytes.length).set(bytes);
+    return bytes.length;
+  }
+
+  text(address) {
+    const memory = new Uint8Array(this.f.memory.buffer);
+    let end = address;
+    while (memory[end] !== 0) end += 1;
+    return utf8.decode(memory.subarray(address, end));
+  }
+
+  loadWords(bytes) {
+    return this.f.load_words(this.put(bytes)) === 1;
+  }
+
+  newGame(seed) {
+    this.f.new_game(seed >>> 0);
+  }
+
+  tick() {
+    this.f.tick();
+  }
+
+  key(komando) {
+    this.f.key(komando);
+  }
+
+  // The game as the page draws it. `words` are "WORD points" in letter codes.
+  state() {
+    const words = [];
+    for (let i = 0, n = this.f.word_count(); i < n; i += 1) words.push(this.text(this.f.word(i)));
+    return {
+      board: this.bytes(this.f.board(), kLargho * kLargho).slice(),
+      letter: this.f.letter(),
+      column: this.f.column(),
+      row: this.f.row(),
+      score: this.f.score(),
+      level: this.f.level(),
+      interval: this.f.interval(),
+      over: this.f.game_over() === 1,
+      words,
+    };
+  }
+
+  // Words found since the last call.
+  takeFoundCount() {
+    return this.f.found_count();
+  }
+
+  table() {
+    return this.bytes(this.f.table(), 280).slice();
+  }
+
+  // False, and the table unchanged, when `bytes` are not a results file.
+  setTable(bytes) {
+    return this.f.set_table(this.put(bytes)) === 1;
+  }
+
+  setDefaultTable() {
+    this.f.set_default_table();
+  }
+
+  qualifies(score) {
+    return this.f.qualifies(score) === 1;
+  }
+
+  enter(name, score) {
+    this.f.enter(this.put(encoder.encode(name)), score);
+  }
+
+  lines() {
+    return [1, 2, 3, 4, 5].map((place) => this.text(this.f.line(place)));
+  }
+}
+
+async function fetchBytes(url) {
+  const response = await fetch(url);
+  if (!response.ok) throw new Error(`${url}: ${response.status}`);
+  return new Uint8Array(await response.arrayBuffer());
+}
+
+async function instantiate(url) {
+  const response = fetch(url);
+  try {
+    return (await WebAssembly.instantiateStreaming(response, {})).instance;
+  } catch (error) {
+    // A host that serves the module without its media type: compile from the bytes.
+    if (!(error instanceof TypeError)) throw error;
+    const bytes = await (await fetch(url)).arrayBuffer();
+    return (await WebAssembly.instantiate(bytes, {})).instance;
+  }
+}
+
+// The rules with the word list loaded; rejects with "Erraro en legado VORTOJ.BIN" when the
+// list cannot be had.
+export async function loadKerno(base = "./") {
+  const [instance, words] = await Promise.all([
+    instantiate(base + "literfal.wasm"),
+    fetchBytes(base + "VORTOJ.BIN").catch(() => null),
+  ]);
+  const kerno = new Kerno(instance);
+  if (words === null || !kerno.loadWords(words)) throw new Error("Erraro en legado VORTOJ.BIN");
+  return kerno;
+}

@@ -1,0 +1,323 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The page of the game: the windowed game's window in a browser. The rules run in the
+// WebAssembly core; this module keeps the timer, listens to keys and touches, draws, and
+// runs the menu, the game-over message, the name box and the results.
+
+import { loadKerno, Komando } from "./kerno.js";
+import * as desegno from "./desegno.js";
+import * as rezultoj from "./rezultoj.js";
+import { Muziko } from "./sono.js";
+
+const $ = (id) => document.getElementById(id);
+
+const kKlavoj = {
+  ArrowLeft: Komando.Maldekstren,
+  ArrowRight: Komando.Dekstren,
+  ArrowUp: Komando.Hazardo,
+  ArrowDown: Komando.Faligu,
+  " ": Komando.Faligu,
+};
+const kSwipe = 24; // CSS pixels a finger moves for a swipe rather than a tap
+
+function newSeed() {
+  return crypto.getRandomValues(new Uint32Array(1))[0];
+}
+
+// A message box with one button; resolves when it is closed.
+function showMessage(text) {
+  const box = $("mesagho");
+  $("mesagho-teksto").textContent = text;
+  box.showModal();
+  return new Promise((resolve) => box.addEventListener("close", resolve, { once: true }));
+}
+
+// The name box: the name typed, or an empty name when it is cancelled.
+function askName() {
+  const box = $("nomo");
+  const field = $("nomo-kampo");
+  field.value = "";
+  box.returnValue = "";
+  box.showModal();
+  field.focus();
+  return new Promise((resolve) => {
+    box.addEventListener("close", () => resolve(box.returnValue === "bone" ? field.value : ""), {
+      once: true,
+    });
+  });
+}
+
+class Ludo {
+  constructor(kerno) {
+    this.kerno = kerno;
+    this.muziko = new Muziko($("ludu"), $("pauzu"));
+    this.timerOn = false; // the game's timer: ticks while on and the page is shown
+    this.timeout = null;
+    this.state = kerno.state();
+    this.layout = { scale: 1, listScale: 1 };
+    this.boardContext = null;
+    this.listContext = null;
+    this.drawPending = false;
+    rezultoj.load(kerno);
+  }
+
+  // ---- The timer ----
+
+  setTimer(on) {
+    this.timerOn = on;
+    this.schedule();
+  }
+
+  // The countdown to the next tick starts again from the full interval.
+  schedule() {
+    clearTimeout(this.timeout);
+    this.timeout = null;
+    if (this.timerOn && !document.hidden) {
+      this.timeout = setTimeout(() => this.onTick(), this.state.interval);
+    }
+  }
+
+  onTick() {
+    this.timeout = null;
+    this.kerno.tick();
+    for (let n = this.kerno.takeFoundCount(); n > 0; n -= 1) this.muziko.beep();
+    this.refresh();
+    if (this.state.over) {
+      this.gameOver();
+    } else {
+      this.schedule();
+    }
+  }
+
+  // ---- Game ----
+
+  // A new game, as the window's activation starts one.
+  newGame() {
+    this.kerno.newGame(newSeed());
+    this.refresh();
+    this.setTimer(true);
+  }
+
+  command(komando) {
+    if (!this.timerOn || document.querySelector("dialog[open]")) return;
+    this.kerno.key(komando);
+    this.refresh();
+  }
+
+  async gameOver() {
+    this.setTimer(false);
+    this.muziko.stop();
+    await showMessage("La ludo estas finita");
+    await this.AldonuRezulton(this.state.score);
+  }
+
+  async AldonuRezulton(score) {
+    rezultoj.load(this.kerno);
+    if (!this.kerno.qualifies(score)) return;
+    const name = await askName();
+    try {
+      await rezultoj.enterResult(this.kerno, name, score);
+    } catch (error) {
+      await showMessage(error.message);
+    }
+    this.showResults();
+  }
+
+  // ---- Drawing ----
+
+  refresh() {
+    this.state = this.kerno.state();
+    $("poentoj").value = String(this.state.score);
+    this.requestDraw();
+  }
+
+  requestDraw() {
+    if (this.drawPending) return;
+    this.drawPending = true;
+    requestAnimationFrame(() => {
+      this.drawPending = false;
+      this.draw();
+    });
+  }
+
+  draw() {
+    if (this.boardContext === null) return;
+    desegno.drawBoard(this.boardContext, this.state.board);
+    desegno.drawList(this.listContext, this.state.words);
+    if (!this.firstFrame) {
+      this.firstFrame = true;
+      performance.mark("literfal-unua-bildo");
+    }
+  }
+
+  // Side by side as the desktop window, unless stacking lets the well be much larger.
+  arrange() {
+    const stage = $("scenejo");
+    const width = document.documentElement.clientWidth;
+    const height = window.innerHeight - $("menuo").offsetHeight;
+    const sideBySide = Math.min(width / 536, height / 410);
+    const touch = window.matchMedia("(pointer: coarse)").matches;
+    const listScale = Math.min(1.4, Math.max(1, (width - 180) / 121));
+    const panel = desegno.kListAlto * listScale + 16;
+    const buttons = touch ? 60 : 0;
+    const stacked = Math.min(width / 288, (height - panel - buttons) / 405);
+    const stack = stacked > sideBySide * 1.2;
+    document.body.classList.toggle("stake", stack);
+    document.body.classList.toggle("flanke", !stack);
+    $("butonoj").hidden = !(stack && touch);
+    const scale = Math.max(0.2, stack ? stacked : sideBySide);
+    stage.style.setProperty("--s", String(scale));
+    this.boardContext = desegno.prepare($("kampo"), 288, 405, scale);
+    this.listContext = desegno.prepare(
+      $("listo"), desegno.kListLargho, desegno.kListAlto, stack ? listScale : scale);
+    this.draw();
+  }
+
+  // ---- The menu ----
+
+  async menu(choice) {
+    switch (choice) {
+      case "nova":
+        this.newGame();
+        break;
+      case "rezultoj":
+        // The results take the focus from the game: it stops, and coming back starts anew.
+        this.setTimer(false);
+        this.showResults();
+        $("rezultoj-eraro").textContent = "";
+        $("rezultoj").showModal();
+        await new Promise((resolve) => $("rezultoj").addEventListener("close", resolve, { once: true }));
+        this.newGame();
+        break;
+      case "informoj": {
+        const wasOn = this.timerOn;
+        this.setTimer(false);
+        $("informoj").showModal();
+        await new Promise((resolve) => $("informoj").addEventListener("close", resolve, { once: true }));
+        this.setTimer(wasOn);
+        break;
+      }
+      case "fino":
+        // A page cannot end itself: the game and the music stop, as at the program's end.
+        this.setTimer(false);
+        this.muziko.stop();
+        window.close();
+        break;
+      default:
+        break;
+    }
+  }
+
+  showResults() {
+    $("rezultoj-teksto").textContent = this.kerno.lines().join("\n");
+  }
+
+  async importFile(file) {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    try {
+      await rezultoj.importTable(this.kerno, bytes);
+      $("rezultoj-eraro").textContent = "";
+    } catch (error) {
+      $("rezultoj-eraro").textContent = error.message;
+    }
+    this.showResults();
+  }
+
+  // ---- Input ----
+
+  listen() {
+    window.addEventListener("keydown", (event) => {
+      const komando = kKlavoj[event.key];
+      if (komando === undefined || event.target.closest?.("dialog, header")) return;
+      event.preventDefault();
+      this.command(komando);
+    });
+
+    // A tap left or right of the falling letter moves it, a tap on its column trades it;
+    // a swipe down drops it, a swipe up trades it.
+    const board = $("kampo");
+    let start = null;
+    board.addEventListener("pointerdown", (event) => {
+      start = { x: event.clientX, y: event.clientY, id: event.pointerId };
+    });
+    board.addEventListener("pointerup", (event) => {
+      if (start === null || start.id !== event.pointerId) return;
+      const dx = event.clientX - start.x;
+      const dy = event.clientY - start.y;
+      start = null;
+      if (Math.abs(dy) > kSwipe && Math.abs(dy) > Math.abs(dx)) {
+        this.command(dy > 0 ? Komando.Faligu : Komando.Hazardo);
+        return;
+      }
+      const column = desegno.columnAt(board, event.clientX);
+      if (column < this.state.column) this.command(Komando.Maldekstren);
+      else if (column > this.state.column) this.command(Komando.Dekstren);
+      else this.command(Komando.Hazardo);
+    });
+    board.addEventListener("pointercancel", () => {
+      start = null;
+    });
+    for (const button of $("butonoj").querySelectorAll("button")) {
+      button.addEventListener("click", () => this.command(Number(button.dataset.klavo)));
+    }
+
+    const opener = $("elektu");
+    const items = $("menueroj");
+    const closeMenu = () => {
+      items.hidden = true;
+      opener.setAttribute("aria-expanded", "false");
+    };
+    opener.addEventListener("click", () => {
+      items.hidden = !items.hidden;
+      opener.setAttribute("aria-expanded", String(!items.hidden));
+      if (!items.hidden) items.querySelector("button").focus();
+    });
+    items.addEventListener("click", (event) => {
+      const choice = event.target.closest("button")?.dataset.komando;
+      if (!choice) return;
+      closeMenu();
+      opener.blur();
+      this.menu(choice);
+    });
+    document.addEventListener("pointerdown", (event) => {
+      if (!event.target.closest("#menuo")) closeMenu();
+    });
+    document.addEventListener("keydown", (event) => {
+      if (event.key === "Escape" && !items.hidden) closeMenu();
+    });
+
+    $("eksportu").addEventListener("click", () => rezultoj.exportTable(this.kerno));
+    $("importu").addEventListener("change", (event) => {
+      const [file] = event.target.files;
+      event.target.value = "";
+      if (file) this.importFile(file);
+    });
+    $("fermu-rezultojn").addEventListener("click", () => $("rezultoj").close());
+    rezultoj.onOtherTab(() => {
+      rezultoj.load(this.kerno);
+      this.showResults();
+    });
+
+    // A hidden page ticks no more; shown again, the game goes on with a full interval.
+    document.addEventListener("visibilitychange", () => this.schedule());
+    window.addEventListener("resize", () => this.arrange());
+    window.matchMedia("(pointer: coarse)").addEventListener("change", () => this.arrange());
+  }
+}
+
+async function start() {
+  let kerno;
+  try {
+    kerno = await loadKerno();
+  } catch (error) {
+    $("eraro").textContent = error.message;
+    $("eraro").hidden = false;
+    return;
+  }
+  const ludo = new Ludo(kerno);
+  ludo.listen();
+  ludo.arrange();
+  ludo.newGame();
+  if ("serviceWorker" in navigator) navigator.serviceWorker.register("sw.js").catch(() => {});
+}
+
+start();
