@@ -1,0 +1,433 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-2.0-or-later
+"""The web page in a real browser: Debian's Chromium, driven through chromedriver, against
+the built site served on 127.0.0.1 by scripts/serve-web. One browser serves every case.
+
+    web_test.py SITE WEB_DRIVER LFLINUX ENTER_RESULT [unittest arguments]
+
+SITE is build-web/site; WEB_DRIVER plays the page's game natively for the comparison;
+LFLINUX and ENTER_RESULT carry results to and from the desktop programs' file."""
+
+import base64
+import os
+import random
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import literfal_test  # noqa: E402
+
+SITE, WEB_DRIVER, LFLINUX, ENTER_RESULT = (os.path.abspath(a) for a in sys.argv[1:5])
+del sys.argv[1:5]
+SERVE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "serve-web")
+WAIT = 30
+SKIP = 77
+
+try:
+    from selenium import webdriver
+    from selenium.common.exceptions import WebDriverException
+    from selenium.webdriver.chrome.options import Options
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+except ImportError:
+    print("python3-selenium is not installed (scripts/install-deps test)")
+    sys.exit(SKIP)
+
+
+class Server:
+    """scripts/serve-web on a free port, until stop()."""
+
+    def __init__(self):
+        self.process = subprocess.Popen([sys.executable, SERVE, "--folder", SITE],
+                                        stdout=subprocess.PIPE, text=True)
+        self.address = self.process.stdout.readline().strip()
+        assert self.address.startswith("http://127.0.0.1:"), self.address
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=WAIT)
+        self.process.stdout.close()
+
+
+def start_browser(downloads):
+    options = Options()
+    options.binary_location = "/usr/bin/chromium"
+    for argument in ("--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
+                     "--disable-background-networking", "--disable-component-update",
+                     "--disable-sync", "--autoplay-policy=no-user-gesture-required"):
+        options.add_argument(argument)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    options.add_experimental_option("prefs", {"download.default_directory": downloads})
+    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+
+def setUpModule():
+    global browser, server, downloads
+    for needed in (os.path.join(SITE, "index.html"), "/usr/bin/chromium", "/usr/bin/chromedriver"):
+        if not os.path.exists(needed):
+            raise unittest.SkipTest(f"{needed} is missing (./test builds the site and installs Chromium)")
+    downloads = tempfile.mkdtemp(prefix="literfal-web-")
+    server = Server()
+    browser = start_browser(downloads)
+    browser.set_script_timeout(WAIT)
+
+
+def tearDownModule():
+    browser.quit()
+    server.stop()
+    shutil.rmtree(downloads, ignore_errors=True)
+
+
+def wait_until(predicate, what, timeout=WAIT):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise AssertionError(f"waited {timeout} s for {what}")
+
+
+def steps_for(seed, count):
+    """A fixed mix of ticks and keys, with a new game now and then."""
+    rng = random.Random(seed)
+    return "".join(rng.choices("tttttlrudn", weights=[1] * 5 + [1, 1, 0.6, 0.8, 0.02], k=count))
+
+
+# The page's record of every step, the same as web_driver prints: the core as the page loads
+# it, called the way the page calls it.
+REPLAY = """
+const [seed, steps, done] = arguments;
+const { loadKerno, Komando } = await import("./kerno.js");
+const kerno = await loadKerno();
+const keys = { l: Komando.Maldekstren, r: Komando.Dekstren, u: Komando.Hazardo, d: Komando.Faligu };
+let games = 0;
+const lines = [];
+kerno.newGame(seed);
+for (const step of steps) {
+  if (step === "t") kerno.tick();
+  else if (step === "n") kerno.newGame(seed + ++games);
+  else kerno.key(keys[step]);
+  const s = kerno.state();
+  const board = String.fromCharCode(...s.board);
+  lines.push([board, s.letter, s.column, s.row, s.score, s.level, s.interval, s.over ? 1 : 0,
+              s.words.join("|")].join(" "));
+}
+done(lines.join("\\n"));
+"""
+
+
+class Page(unittest.TestCase):
+    """Each case starts on a fresh page of the site with nothing stored."""
+
+    def setUp(self):
+        self.open_page()
+
+    def tearDown(self):
+        for handle in browser.window_handles[1:]:
+            browser.switch_to.window(handle)
+            browser.close()
+        browser.switch_to.window(browser.window_handles[0])
+        browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+        browser.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+
+    def open_page(self, width=1280, height=800, ratio=1, mobile=False):
+        browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": mobile})
+        browser.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                                {"enabled": mobile, "maxTouchPoints": 5})
+        browser.get(server.address)
+        browser.execute_script("localStorage.clear()")
+        browser.refresh()
+        self.wait_for_game()
+
+    def wait_for_game(self):
+        wait_until(lambda: browser.execute_script(
+            "return performance.getEntriesByName('literfal-unua-bildo').length > 0"), "the first frame")
+
+    def js(self, script, *arguments):
+        return browser.execute_script(script, *arguments)
+
+    def cells(self):
+        """The well as the canvas shows it: for each cell, 'Y' yellow (empty), 'L' a letter."""
+        return self.js("""
+            const c = document.getElementById('kampo');
+            const g = c.getContext('2d');
+            let out = '';
+            for (let r = 0; r < 9; r++) for (let k = 0; k < 9; k++) {
+              const x = Math.floor((k + 0.5) * c.width / 9), y = Math.floor((r + 0.06) * c.height / 9);
+              const [red, green, blue] = g.getImageData(x, y, 1, 1).data;
+              out += red > 200 && green > 200 && blue < 60 ? 'Y' : red < 40 && green < 40 ? 'L' : '?';
+            }
+            return out;""")
+
+    def dialog_open(self, name):
+        return self.js(f"return document.getElementById('{name}').open")
+
+    def menu(self, item):
+        browser.find_element(By.ID, "elektu").click()
+        browser.find_element(By.CSS_SELECTOR, f"#menueroj [data-komando='{item}']").click()
+
+    def store_table(self, places):
+        self.js("localStorage.setItem('LITERFAL.REZ', arguments[0])",
+                base64.b64encode(literfal_test.table(places)).decode())
+
+    def stored_places(self):
+        text = self.js("return localStorage.getItem('LITERFAL.REZ')")
+        return literfal_test.places(base64.b64decode(text)) if text else None
+
+    def play_to_game_over(self, act):
+        """Calls act() until the game-over message shows; returns its text."""
+        def over():
+            if self.dialog_open("mesagho"):
+                return True
+            act()
+            return False
+        wait_until(over, "game over", timeout=90)
+        return browser.find_element(By.ID, "mesagho-teksto").text
+
+    def result_lines(self):
+        return self.js("return document.getElementById('rezultoj-teksto').textContent").split("\n")
+
+    # ---- The rules: the same as the native core's ----
+
+    def test_games_step_by_step_as_the_native_core_plays_them(self):
+        words = os.path.join(SITE, "VORTOJ.BIN")
+        for seed in (1, 2026, 4000000000):
+            with self.subTest(seed=seed):
+                steps = steps_for(seed, 4000)
+                native = subprocess.run([WEB_DRIVER, words, str(seed), steps], check=True,
+                                        capture_output=True, text=True, encoding="latin-1").stdout
+                page = browser.execute_async_script(
+                    "(async () => {" + REPLAY + "})(...arguments)", seed, steps)
+                native_lines = native.splitlines()
+                page_lines = page.split("\n")
+                self.assertEqual(len(page_lines), len(steps))
+                for i, (a, b) in enumerate(zip(native_lines, page_lines)):
+                    self.assertEqual(a, b, f"step {i} ({steps[max(0, i - 5):i + 1]})")
+                # The sequences really play: words found and games ended.
+                fields = [line[82:].split(" ") for line in native_lines]
+                self.assertTrue(any(f[7] for f in fields), "no word found")
+                self.assertTrue(any(f[6] == "1" for f in fields), "no game ended")
+
+    # ---- Playing ----
+
+    def test_a_game_by_keys_to_the_name_box_and_the_result_after_a_reload(self):
+        self.store_table([(b"Unu", -1)] * 5)
+        body = browser.find_element(By.TAG_NAME, "body")
+        before = self.cells()
+        wait_until(lambda: self.cells() != before, "the first letter")
+        # Left moves the falling letter one column.
+        letters = self.cells()
+        column = letters.index("L") % 9
+        body.send_keys(Keys.ARROW_LEFT)
+        wait_until(lambda: "L" in self.cells() and self.cells().index("L") % 9 == column - 1, "a move left")
+        self.assertEqual(self.play_to_game_over(lambda: body.send_keys(" ")), "La ludo estas finita")
+        browser.find_element(By.CSS_SELECTOR, "#mesagho button").click()
+        wait_until(lambda: self.dialog_open("nomo"), "the name box")
+        self.assertEqual(browser.find_element(By.ID, "nomo-titolo").text, "Nomo")
+        browser.find_element(By.ID, "nomo-kampo").send_keys("Ludovika \u016cbo")
+        browser.find_element(By.CSS_SELECTOR, "#nomo button[value='bone']").click()
+        wait_until(lambda: self.stored_places() and self.stored_places()[0][0] == "Ludovika \u016cbo".encode(),
+                   "the result stored")
+        # After the game the keys do nothing.
+        board = self.cells()
+        body.send_keys(Keys.ARROW_RIGHT, " ")
+        self.assertEqual(self.cells(), board)
+        browser.refresh()
+        self.wait_for_game()
+        self.menu("rezultoj")
+        wait_until(lambda: self.dialog_open("rezultoj"), "the results")
+        self.assertRegex(self.result_lines()[0], r"^ +\d+ Ludovika \u016cbo$")
+        self.assertEqual(self.result_lines()[1:], ["    -1 Unu"] * 4)
+
+    def touch(self, kind, x, y):
+        browser.execute_cdp_cmd("Input.dispatchTouchEvent", {
+            "type": kind, "touchPoints": [] if kind == "touchEnd" else [{"x": x, "y": y}]})
+
+    def swipe(self, x, y, dy):
+        self.touch("touchStart", x, y)
+        for step in range(1, 5):
+            self.touch("touchMove", x, y + dy * step / 4)
+        self.touch("touchEnd", x, y + dy)
+
+    def test_a_game_by_touch_on_a_phone(self):
+        self.open_page(360, 640, 3, mobile=True)
+        self.store_table([(b"Unu", -1)] * 5)
+        box = self.js("const b = document.getElementById('kampo').getBoundingClientRect();"
+                      "return [b.left, b.top, b.width, b.height]")
+        left, top, width, height = box
+        cell_x = lambda column: left + (column + 0.5) * width / 9
+        wait_until(lambda: "L" in self.cells(), "the first letter")
+        column = self.cells().index("L") % 9
+        # A tap left of the letter moves it left; a tap right of it, right.
+        self.touch("touchStart", cell_x(0), top + height / 2)
+        self.touch("touchEnd", 0, 0)
+        wait_until(lambda: "L" in self.cells() and self.cells().index("L") % 9 == column - 1, "a tap left")
+        self.touch("touchStart", cell_x(8), top + height / 2)
+        self.touch("touchEnd", 0, 0)
+        wait_until(lambda: "L" in self.cells() and self.cells().index("L") % 9 == column, "a tap right")
+        # Swipes down drop letters until the well is full.
+        text = self.play_to_game_over(lambda: self.swipe(cell_x(4), top + height / 3, height / 4))
+        self.assertEqual(text, "La ludo estas finita")
+        self.assertEqual(self.js("return document.scrollingElement.scrollTop"), 0)
+        browser.find_element(By.CSS_SELECTOR, "#mesagho button").click()
+        wait_until(lambda: self.dialog_open("nomo"), "the name box")
+        browser.find_element(By.CSS_SELECTOR, "#nomo button[value='nuligu']").click()
+        # Cancel enters the result with an empty name.
+        wait_until(lambda: self.stored_places() and self.stored_places()[0][0] == b"", "the result stored")
+
+    def test_two_tabs_entering_results_at_once_keep_both(self):
+        browser.switch_to.new_window("tab")
+        browser.get(server.address)
+        self.wait_for_game()
+        tabs = browser.window_handles
+        enter = """
+            const [name, score, at] = arguments;
+            window.entered = import('./kerno.js').then(async (k) => {
+              const r = await import('./rezultoj.js');
+              const kerno = await k.loadKerno();
+              await new Promise((go) => setTimeout(go, at - Date.now()));
+              await r.enterResult(kerno, name, score);
+            });"""
+        for round_ in range(4):
+            at = self.js("return Date.now()") + 400
+            for i, tab in enumerate(tabs):
+                browser.switch_to.window(tab)
+                self.js(enter, f"Tab{i} {round_}", 6000 + 10 * round_ + i, at)
+            for tab in tabs:
+                browser.switch_to.window(tab)
+                browser.execute_async_script("window.entered.then(() => arguments[0]())")
+        names = [name for name, _ in self.stored_places()]
+        self.assertEqual(names, [b"Tab1 3", b"Tab0 3", b"Tab1 2", b"Tab0 2", b"Tab1 1"])
+
+    # ---- Results as files ----
+
+    def test_export_reads_in_lflinux_and_lflinux_files_import(self):
+        folder = tempfile.mkdtemp(prefix="literfal-web-rez-", dir=downloads)
+        os.symlink(os.path.join(SITE, "VORTOJ.BIN"), os.path.join(folder, "VORTOJ.BIN"))
+        # A file saved the desktop programs' way imports and shows.
+        rez = os.path.join(folder, "LITERFAL.REZ")
+        subprocess.run([ENTER_RESULT, rez, "Zamenhof", "7777"], check=True, capture_output=True)
+        self.menu("rezultoj")
+        wait_until(lambda: self.dialog_open("rezultoj"), "the results")
+        browser.find_element(By.ID, "importu").send_keys(rez)
+        wait_until(lambda: self.result_lines()[0] == "  7777 Zamenhof", "the imported table")
+        self.assertEqual(base64.b64decode(self.js("return localStorage.getItem('LITERFAL.REZ')")),
+                         literfal_test.read_file(rez))
+        # A bad file is refused with the message and changes nothing.
+        for bad in (literfal_test.read_file(rez)[:279], literfal_test.read_file(rez) + b"x",
+                    b"\x33" + literfal_test.read_file(rez)[1:]):
+            path = os.path.join(folder, "malbona.REZ")
+            literfal_test.write_file(path, bad)
+            browser.find_element(By.ID, "importu").send_keys(path)
+            wait_until(lambda: browser.find_element(By.ID, "rezultoj-eraro").text, "the message")
+            self.assertEqual(browser.find_element(By.ID, "rezultoj-eraro").text, "LITERFAL.REZ estas malbona")
+            self.assertEqual(self.result_lines()[0], "  7777 Zamenhof")
+            self.js("document.getElementById('rezultoj-eraro').textContent = ''")
+        # Export writes the file byte for byte, and lflinux shows it.
+        self.store_table([(b"Eksporto \xc5\xacbo", 4242)] + [(b"Alia", 1)] * 4)
+        os.remove(rez)
+        for name in os.listdir(downloads):
+            if name.startswith("LITERFAL"):
+                os.remove(os.path.join(downloads, name))
+        browser.find_element(By.ID, "eksportu").click()
+        exported = os.path.join(downloads, "LITERFAL.REZ")
+        wait_until(lambda: os.path.exists(exported) and os.path.getsize(exported) == 280, "the download")
+        shutil.move(exported, rez)
+        self.assertEqual(literfal_test.places(literfal_test.read_file(rez))[0],
+                         (b"Eksporto \xc5\xacbo", 4242))
+        self.assertEqual(self.lflinux_results(folder)[:2], ["4242 Eksporto \u016cbo", "1 Alia"])
+
+    def lflinux_results(self, folder):
+        """The result lines lflinux shows on its results screen for the file in `folder`."""
+        import pexpect
+        import pyte
+        screen = pyte.Screen(80, 25)
+        stream = pyte.ByteStream(screen)
+        child = pexpect.spawn(LFLINUX, cwd=folder, dimensions=(25, 80),
+                              env=dict(os.environ, TERM="xterm", LC_ALL="C.UTF-8"))
+        try:
+            child.send("3")
+            def shown():
+                try:
+                    stream.feed(child.read_nonblocking(65536, timeout=0.1))
+                except pexpect.TIMEOUT:
+                    pass
+                return [l.strip() for l in screen.display if "Alia" in l or "Eksporto" in l]
+            return wait_until(lambda: len(shown()) >= 2 and shown(), "lflinux's results")
+        finally:
+            child.kill(signal.SIGKILL)
+            child.close(force=True)
+
+    # ---- Offline, screens ----
+
+    def test_plays_offline_after_the_first_visit(self):
+        own = Server()
+        try:
+            browser.get(own.address)
+            browser.execute_async_script(
+                "navigator.serviceWorker.ready.then(() => arguments[0]())")
+            wait_until(lambda: self.js("return navigator.serviceWorker.controller !== null")
+                       or (browser.refresh() or False), "the service worker in control")
+        finally:
+            own.stop()
+        browser.refresh()
+        self.wait_for_game()
+        before = self.cells()
+        wait_until(lambda: "L" in self.cells() and self.cells() != before, "a letter falling offline")
+        self.assertFalse(self.js("return document.getElementById('eraro').hidden === false"))
+
+    def test_phone_and_desktop_screens_show_everything_and_the_breve(self):
+        for width, height, ratio, mobile in ((360, 640, 3, True), (1280, 800, 1, False), (320, 480, 2, True)):
+            with self.subTest(size=f"{width}x{height}@{ratio}"):
+                self.open_page(width, height, ratio, mobile)
+                # The list as a game draws it, with a word holding the letter 95 (U with breve).
+                self.js("""
+                    import('./desegno.js').then((d) => {
+                      const c = document.getElementById('listo');
+                      d.drawList(c.getContext('2d'), ['KAT 27', '_ANO 24']);
+                    });""")
+                outside = self.js("""
+                    const ids = ['elektu', 'kampo', 'poentoj', 'listo', 'ludu', 'pauzu', 'muziko-nomo'];
+                    if (!document.getElementById('butonoj').hidden)
+                      for (const b of document.querySelectorAll('#butonoj button')) ids.push(b);
+                    const out = [];
+                    for (const id of ids) {
+                      const e = typeof id === 'string' ? document.getElementById(id) : id;
+                      const r = e.getBoundingClientRect();
+                      if (r.width === 0 || r.left < 0 || r.top < 0 || r.right > innerWidth + 0.5 ||
+                          r.bottom > innerHeight + 0.5) out.push(e.id || e.getAttribute('aria-label'));
+                    }
+                    return out;""")
+                self.assertEqual(outside, [])
+                self.assertEqual(self.js("return document.getElementById('kampo').width"),
+                                 round(self.js("return document.getElementById('kampo').getBoundingClientRect().width") * ratio))
+                # The breve: dark pixels over the U of the second entry, none over the A beside it.
+                marks = self.js("""
+                    const c = document.getElementById('listo'), g = c.getContext('2d');
+                    const unit = c.width / 121;
+                    g.font = '11px "Liberation Mono", "Courier New", Courier, monospace';
+                    const w = g.measureText('M').width;
+                    const dark = (col) => {
+                      let n = 0;
+                      const d = g.getImageData(Math.round((2 + w * col) * unit), Math.round(21 * unit),
+                                               Math.round(w * unit), Math.round(5 * unit)).data;
+                      for (let i = 0; i < d.length; i += 4) if (d[i] < 128) n++;
+                      return n;
+                    };
+                    return [dark(0), dark(1)];""")
+                self.assertGreater(marks[0], 0, "the breve over U")
+                self.assertEqual(marks[1], 0, "no mark over A")
+                browser.save_screenshot(os.path.join(downloads, f"screen-{width}x{height}.png"))
+
+
+if __name__ == "__main__":
+    unittest.main()
