@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The game loop's clock: the local time of day in hundredths of a second since midnight,
-// and the tick rule that compares it with the time of the last tick.
+// the clock as the program is handed it (the system's, or a test's), and the tick rule
+// that compares it with the time of the last tick.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,19 @@ struct Tempo {
   std::int64_t mikrosekundoj;
 };
 Tempo Nun();
+
+// The clock the game loop reads.
+class Horlogho {
+ public:
+  virtual ~Horlogho() = default;
+  virtual Tempo Nun() = 0;
+};
+
+// The system's clock: Nun() above.
+class SistemaHorlogho final : public Horlogho {
+ public:
+  Tempo Nun() override { return literfal::Nun(); }
+};
 
 // The tick test of each pass of the game loop: true when a tick is due (strictly more than
 // interval div 10 hundredths since the last one), which then becomes the last; when the

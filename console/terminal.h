@@ -18,14 +18,14 @@
 #include <string>
 #include <string_view>
 
-#include "ekran.h"
 #include "ioerror.h"
 #include "klavoj.h"
+#include "konzolo.h"
 #include "signaloj.h"
 
 namespace literfal {
 
-class Terminalo final : public Eligo {
+class Terminalo final : public Konzolo {
  public:
   // Checks that standard input and output are terminals (else throws IoError), keeps
   // their mode, installs the signal handlers and switches to reading single keys on the
@@ -40,8 +40,7 @@ class Terminalo final : public Eligo {
   // and tcsetattr() only), so signal and terminate handlers may call it.
   static void Restarigi();
 
-  // Hides the cursor (during play) or shows it again; no change on a dumb terminal.
-  void CursorVisible(bool visible);
+  void CursorVisible(bool visible) override;  // no change on a dumb terminal
 
   void ClrScr() override;
   void GotoXY(int column, int row) override;
@@ -49,23 +48,13 @@ class Terminalo final : public Eligo {
   void WriteLn(std::string_view text) override;
   void Flush() override;  // throws IoError when the terminal cannot be written
 
-  // True when a key is waiting; does not wait (beyond reading what has arrived).
-  bool KeyPressed();
-  // Waits until a key is waiting and takes it; `redraw` runs after a resize or a resume.
-  unsigned char ReadKey(const std::function<void()>& redraw);
-  // Waits until a key is waiting, without taking it.
-  void WaitKey(const std::function<void()>& redraw);
-  // Waits until a key arrives, a redraw is asked for, or `timeoutMs` passes (-1: no limit).
-  void Wait(int timeoutMs);
-  // True once after a resize or a resume: the screen is to be drawn again.
-  bool TakeRedraw();
-
-  // Reads one line with echo and the terminal's line editing. Keys typed before it are
-  // dropped; `prompt` is drawn once the terminal is ready, and again after a resume.
-  std::string ReadLine(const std::function<void()>& prompt);
-
-  // The window's size; 0 when the terminal does not tell.
-  void Size(int& columns, int& rows) const;
+  bool KeyPressed() override;  // reads what has arrived, without waiting
+  unsigned char ReadKey(const std::function<void()>& redraw) override;
+  void WaitKey(const std::function<void()>& redraw) override;
+  void Wait(int timeoutMs) override;
+  bool TakeRedraw() override;
+  std::string ReadLine(const std::function<void()>& prompt) override;
+  void Size(int& columns, int& rows) const override;
 
  private:
   enum class Modo { Klavoj, Linio };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ekran.h"
+#include "fake_terminal.h"
 #include "horlogho.h"
 #include "klavoj.h"
 #include "reguloj.h"
@@ -44,31 +45,31 @@ struct KeyCase {
   std::string keys;
 };
 
-class KeyDecoding : public testing::TestWithParam<KeyCase> {};
+class KeyDecoding : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(KeyDecoding, GivesTheKeys) { EXPECT_EQ(Decode(GetParam().input), GetParam().keys); }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, KeyDecoding,
-    testing::Values(KeyCase{"PlayKeys", "oOpPqQ 1234", "oOpPqQ 1234"},
-                    KeyCase{"LoneEscapeAfterDelay", "\x1b|", "\x1b"},
-                    KeyCase{"EscapeWaitsForDelay", "\x1b", ""},
-                    KeyCase{"ArrowKeys", "\x1b[A\x1b[B\x1b[C\x1b[D|", ""},
-                    KeyCase{"ApplicationArrows", "\x1bOA\x1bOD|", ""},
-                    KeyCase{"FunctionKeys", "\x1b[15~\x1b[1;5C\x1bOP\x1b[[A|", ""},
-                    KeyCase{"ArrowBetweenKeys", "o\x1b[Dp", "op"},
-                    KeyCase{"TwoEscapes", "\x1b\x1b|", "\x1b\x1b"},
-                    KeyCase{"EscapeThenArrow", "\x1b\x1b[D|", "\x1b"},
-                    KeyCase{"EscapeThenKeyAtOnce",
-                            "\x1b"
-                            "1",
-                            "\x1b"
-                            "1"},
-                    KeyCase{"UnfinishedSequenceDropped", "\x1b[1;|o", "o"},
-                    KeyCase{"ApplicationPrefixDropped", "\x1bO|p", "p"},
-                    KeyCase{"ControlByteBreaksSequence", "\x1b[1\x03o", "\x03o"},
-                    KeyCase{"OtherBytesPassThrough", "\x7f\x04\xc4\x89", "\x7f\x04\xc4\x89"}),
-    [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+    ::testing::Values(KeyCase{"PlayKeys", "oOpPqQ 1234", "oOpPqQ 1234"},
+                      KeyCase{"LoneEscapeAfterDelay", "\x1b|", "\x1b"},
+                      KeyCase{"EscapeWaitsForDelay", "\x1b", ""},
+                      KeyCase{"ArrowKeys", "\x1b[A\x1b[B\x1b[C\x1b[D|", ""},
+                      KeyCase{"ApplicationArrows", "\x1bOA\x1bOD|", ""},
+                      KeyCase{"FunctionKeys", "\x1b[15~\x1b[1;5C\x1bOP\x1b[[A|", ""},
+                      KeyCase{"ArrowBetweenKeys", "o\x1b[Dp", "op"},
+                      KeyCase{"TwoEscapes", "\x1b\x1b|", "\x1b\x1b"},
+                      KeyCase{"EscapeThenArrow", "\x1b\x1b[D|", "\x1b"},
+                      KeyCase{"EscapeThenKeyAtOnce",
+                              "\x1b"
+                              "1",
+                              "\x1b"
+                              "1"},
+                      KeyCase{"UnfinishedSequenceDropped", "\x1b[1;|o", "o"},
+                      KeyCase{"ApplicationPrefixDropped", "\x1bO|p", "p"},
+                      KeyCase{"ControlByteBreaksSequence", "\x1b[1\x03o", "\x03o"},
+                      KeyCase{"OtherBytesPassThrough", "\x7f\x04\xc4\x89", "\x7f\x04\xc4\x89"}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
 
 TEST(KeyDecoder, PendingOnlyWhileASequenceIsOpen) {
   KlavDekodilo decoder;
@@ -111,50 +112,9 @@ TEST(KeyMapping, PlayKeysInBothCases) {
 
 // ---- Screen -----------------------------------------------------------------------------
 
-// An 80x25 screen that follows the cursor, and a log of the calls.
-class FakeTerminal : public Eligo {
- public:
-  FakeTerminal() { ClrScr(); }
-  void ClrScr() override {
-    for (auto& line : screen_) line = std::string(80, ' ');
-    column_ = row_ = 1;
-    log_.push_back("clear");
-  }
-  void GotoXY(int c, int r) override {
-    column_ = c;
-    row_ = r;
-    log_.push_back("goto " + std::to_string(c) + "," + std::to_string(r));
-  }
-  void Write(std::string_view text) override {
-    Put(text);
-    log_.push_back("write " + std::string(text));
-  }
-  void WriteLn(std::string_view text) override {
-    Put(text);
-    column_ = 1;
-    ++row_;
-    log_.push_back("writeln " + std::string(text));
-  }
-  void Flush() override { log_.push_back("flush"); }
+using testing::FakeTerminal;
 
-  std::string At(int c, int r, std::size_t n) const { return screen_[r].substr(c - 1, n); }
-
-  std::array<std::string, 26> screen_;
-  int column_ = 1, row_ = 1;
-  std::vector<std::string> log_;
-
- private:
-  void Put(std::string_view text) {
-    for (char ch : text) {
-      ASSERT_LE(column_, 80);
-      ASSERT_LE(row_, 25);
-      screen_[row_][column_ - 1] = ch;
-      ++column_;
-    }
-  }
-};
-
-class PlayScreen : public testing::Test {
+class PlayScreen : public ::testing::Test {
  protected:
   PlayScreen() { ekran_.Fono(); }
   void Redraw() { ekran_.REDRAW(stato_, term_); }
@@ -320,7 +280,7 @@ bool Readable(int fd) {
   return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
 }
 
-class SignalEnding : public testing::TestWithParam<int> {};
+class SignalEnding : public ::testing::TestWithParam<int> {};
 
 // The handler only notes the signal and wakes the wait; the wait restores the terminal
 // and the program ends by that same signal.
@@ -334,12 +294,12 @@ TEST_P(SignalEnding, IsNotedThenEndsByTheSameSignalAfterTheRestore) {
         signaloj.EndIfAsked();
         _exit(3);
       },
-      testing::KilledBySignal(signo), "^restored\n$");
+      ::testing::KilledBySignal(signo), "^restored\n$");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SignalEnding,
-                         testing::Values(SIGHUP, SIGINT, SIGTERM, SIGPIPE, SIGUSR1, SIGPROF,
-                                         SIGRTMIN, SIGRTMAX));
+                         ::testing::Values(SIGHUP, SIGINT, SIGTERM, SIGPIPE, SIGUSR1, SIGPROF,
+                                           SIGRTMIN, SIGRTMAX));
 
 TEST(Signals, ResizeIsTakenOnceAndTheDrainedPipeLetsTheWaitSleep) {
   EXPECT_EXIT(
@@ -357,7 +317,7 @@ TEST(Signals, ResizeIsTakenOnceAndTheDrainedPipeLetsTheWaitSleep) {
         signaloj.EndIfAsked();  // nothing that ends the program came
         _exit(0);
       },
-      testing::ExitedWithCode(0), "^$");
+      ::testing::ExitedWithCode(0), "^$");
 }
 
 void EarlierHandler(int) {
@@ -379,7 +339,7 @@ TEST(Signals, IgnoredSignalsStayIgnoredAndEarlierHandlersAreKept) {
         signaloj.EndIfAsked();
         _exit(0);
       },
-      testing::ExitedWithCode(0), "^earlier\n$");
+      ::testing::ExitedWithCode(0), "^earlier\n$");
 }
 
 // A fault cannot wait for the loop: its handler restores the terminal itself and hands
@@ -392,7 +352,7 @@ TEST(Signals, FaultRestoresAndGoesOnToWhatWasThereBefore) {
           raise(signo);
           _exit(2);
         },
-        testing::KilledBySignal(signo), "^restored\n$")
+        ::testing::KilledBySignal(signo), "^restored\n$")
         << signo;
   }
   EXPECT_EXIT(
@@ -405,7 +365,7 @@ TEST(Signals, FaultRestoresAndGoesOnToWhatWasThereBefore) {
         raise(SIGBUS);
         _exit(2);
       },
-      testing::ExitedWithCode(7), "^restored\nearlier\n$");
+      ::testing::ExitedWithCode(7), "^restored\nearlier\n$");
 }
 
 }  // namespace

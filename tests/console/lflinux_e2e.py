@@ -22,7 +22,7 @@ import pexpect
 import pyte
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from literfal_test import LETTERS, entry, read_file, word_list, write_file  # noqa: E402
+from literfal_test import entry, read_file, word_list, write_file  # noqa: E402
 
 LFLINUX = None  # set from the command line
 
@@ -56,14 +56,6 @@ INFO_RULES = [
     "P       Dekstren",
     "Q       Provu hazardon per alia litero",
     "Spaco   Faligu la literon",
-]
-
-DEFAULT_RESULTS = [
-    "  5000 Profesoro Arbaro",
-    "  4000 Kapitano Stelaro",
-    "  3000 Ana Florbeda",
-    "  2000 Lino Parvo",
-    "  1000 Maro Kvietan",
 ]
 
 def padded(lines, rows=25):
@@ -249,148 +241,12 @@ class Folder(unittest.TestCase):
         return s
 
 
-class Menuo(Folder):
-    def test_menu_to_the_character(self):
-        s = self.start_menu()
-        self.assertEqual(s.lines(), padded(MENU))
-        self.assertEqual((s.screen.cursor.y, s.screen.cursor.x), (6, 0))
-
-    def test_other_keys_leave_the_menu_and_four_ends(self):
-        s = self.start_menu()
-        for key in ["x", "5", "0", " ", "\x1b", "\x1b[A", "\r"]:
-            s.send(key)
-        s.send("4")
-        self.assertEqual(s.finish(), (0, None))
-        self.assertEqual(s.lines(), padded(MENU))
-        self.assertFalse(os.path.exists(self.path("LITERFAL.REZ")))
-
-    def test_screens_to_the_character_and_the_key_that_leaves_them(self):
-        s = self.start_menu()
-        s.send("2")
-        s.wait_for(lambda s: s.lines()[0].strip() == "LITERFAL", "the information screen")
-        s.pump(0.3)
-        lines = s.lines()
-        self.assertEqual(lines[0], "                        LITERFAL".ljust(80))
-        self.assertEqual(lines[1], "                     por DOS teksto".ljust(80))
-        for r in range(2, 5):  # our credits: plain ASCII, inside the screen
-            self.assertTrue(lines[r].strip() and all(32 <= ord(ch) < 127 for ch in lines[r]), lines[r])
-        self.assertEqual(lines[5], " " * 80)
-        self.assertEqual(lines[6:24], [l.ljust(80) for l in INFO_RULES])
-        self.assertEqual(lines[24], " " * 80)
-
-        s.send("3")  # leaves the information screen and is the menu's choice
-        s.wait_lines(DEFAULT_RESULTS, "the results screen")
-        s.pump(0.3)
-        self.assertEqual(s.lines(), padded(DEFAULT_RESULTS))
-
-        s.send("2")
-        s.wait_for(lambda s: s.lines()[0].strip() == "LITERFAL", "the information screen again")
-        s.send("z")  # not a menu choice: only the menu comes back
-        s.wait_for(menu_shown, "the menu after z")
-        s.pump(0.3)
-        self.assertEqual(s.lines(), padded(MENU))
-        s.send("3")
-        s.wait_lines(DEFAULT_RESULTS, "the results screen")
-        s.send("\x1b[B")  # a cursor key is no key at all: the screen stays
-        s.pump(0.3)
-        self.assertEqual(s.lines(), padded(DEFAULT_RESULTS))
-        s.send("z")
-        s.wait_for(menu_shown, "the menu after z")
-
-        s.send("3")
-        s.wait_lines(DEFAULT_RESULTS, "the results screen")
-        s.send("1")  # starts a game at once
-        s.wait_for(lambda s: s.lines()[20].startswith("#" * 45), "the play screen")
-        # Keys count only while a letter is on the board (Escape too): the loop sends
-        # Escape until the menu is back.
-        s.wait_for(menu_shown, "the menu after Escape", poke=lambda: s.send("\x1b"))
-        s.send("3")
-        s.wait_lines(DEFAULT_RESULTS, "the results screen")
-        s.send("4")
-        self.assertEqual(s.finish(), (0, None))
-
-    def test_unsafe_names_are_shown_with_question_marks(self):
-        table = (entry(b"\x1b[2JEvil\x07", 900) + entry("Ĉiu Ŝanĝo".encode(), 800)
-                 + entry(b"\xc2\x9bX\xffY\x7f", 700) + entry(b"", 600) + entry(b"Z" * 50, 1000000))
-        self.write("LITERFAL.REZ", table)
-        s = self.start_menu()
-        s.send("3")
-        s.wait_for(lambda s: s.lines()[0].startswith("   900"), "the results screen")
-        s.pump(0.3)
-        self.assertEqual(s.lines()[:5], [l.ljust(80) for l in [
-            "   900 ?[2JEvil?", "   800 Ĉiu Ŝanĝo", "   700 ?X?Y?", "   600 ", "1000000 " + "Z" * 50]])
-        s.send("4")
-        s.finish()
-        self.assertEqual(self.read("LITERFAL.REZ"), table)  # shown, never changed
-
-
 class Ludo(Folder):
-    def test_first_letter_moves_arrows_do_nothing_escape_keeps_the_file(self):
-        table = b"".join(entry(("N%d" % i).encode(), 100 * i, spare=i) for i in range(5, 0, -1))
-        self.write("LITERFAL.REZ", table)
-        before = os.stat(self.path("LITERFAL.REZ")).st_mtime_ns
-        s = self.start_game()
-        # The first cell drawn after the whole screen: rows 1 and 2 rewritten whole, the
-        # letter on row 2 at column 20 (board row 0, column 4), the cursor back at 1,1.
-        game = s.raw[s.raw.rindex(b"\x1b[21;1H"):]
-        first = re.search(rb"\x1b\[1;1H(.{79})\r+\n(.{79})\r+\n\x1b\[1;1H", game, re.S)
-        self.assertTrue(first, game)
-        row1, row2 = first.group(1).decode(), first.group(2).decode()
-        empty = "######" + " " * 27 + "#" * 12 + " " * 34
-        self.assertEqual(row2[:19] + " " + row2[20:], empty)
-        self.assertIn(row2[19], "ABCDEFGHIJKLMNOPRSTUVZ")
-        self.assertIn(row1[19], " ^~")
-        self.assertEqual(s.lines()[2][50:62], "Rezulto    0")
-
-        def column_is(c):
-            return lambda s: len(well_letters(s)) == 1 and well_letters(s)[0][1] == c
-
-        s.send("o")
-        s.wait_for(column_is(17), "the letter one column left")
-        s.send("P")
-        s.send("p")
-        s.wait_for(column_is(23), "the letter two columns right")
-        def rows_in_23(s):
-            return [r for r, c, _ in well_letters(s) if c == 23]
-
-        for arrow in ["\x1b[D", "\x1bOD", "\x1b[C", "\x1b[15~", "\x1b[1;5D"]:
-            row = rows_in_23(s)[0]
-            s.send(arrow)
-            # A tick later the letter has fallen on in its column: the game goes on.
-            s.wait_for(lambda s: rows_in_23(s) and rows_in_23(s)[0] > row,
-                       "the letter falling on in column 23 after %r" % arrow)
-            self.assertFalse(menu_shown(s), arrow)
-        s.wait_for(menu_shown, "the menu after Escape", poke=lambda: s.send("\x1b"))
-        self.assertEqual(self.read("LITERFAL.REZ"), table)
-        self.assertEqual(os.stat(self.path("LITERFAL.REZ")).st_mtime_ns, before)
-
     def play_to_the_prompt(self, s):
         s.wait_for(lambda s: s.lines()[0].startswith("Via nomo?"), "the name prompt",
                    timeout=120, poke=lambda: s.send(" "))
         # Spaces typed while the prompt came up are wiped with the terminal's own line kill.
         s.send("\x15")
-
-    def test_game_over_asks_the_name_and_writes_the_file(self):
-        # A short file: places 3 to 5 read as empty names with score 0, so the game's
-        # score 0 (no words in this folder) qualifies and enters at place 2.
-        self.write("LITERFAL.REZ", entry(b"Ana", 50) + entry(b"Bo", -3))
-        s = self.start_game()
-        self.play_to_the_prompt(s)
-        self.assertEqual(s.lines()[0], "Via nomo?".ljust(80))
-        self.assertEqual(s.lines()[2:], [" " * 80] * 23)  # the board is gone
-        name = "Ludanto Ĉiu".encode()
-        s.send(name + b"\r")
-        s.wait_for(menu_shown, "the menu after the name")
-        expected = entry(b"Ana", 50) + entry(name, 0) + entry(b"Bo", -3) + bytes(112)
-        self.assertEqual(self.read("LITERFAL.REZ"), expected)
-        s.send("3")
-        s.wait_for(lambda s: s.lines()[0].startswith("    50"), "the results screen")
-        s.pump(0.2)
-        self.assertEqual(s.lines()[:5], [l.ljust(80) for l in [
-            "    50 Ana", "     0 Ludanto Ĉiu", "    -3 Bo", "     0 ", "     0 "]])
-        s.send("4")
-        self.assertEqual(s.finish(), (0, None))
-
 
     def test_results_file_that_became_read_only_ends_with_io_error_5(self):
         table = entry(b"Ana", 50)
@@ -419,31 +275,6 @@ class Ludo(Folder):
                    "the terminal in its own mode")
         self.assertEqual(self.read("LITERFAL.REZ"), table)
         self.assertEqual(sorted(os.listdir(self.dir)), ["LITERFAL.REZ", "VORTOJ.BIN"])
-
-
-class Vortoj(Folder):
-    # Every three-letter sequence of the letters but two (Ĥ and Ĵ): three letters that
-    # come to rest on each other almost always form a word.
-    words = [bytes([a, b, c]) for a in LETTERS for b in LETTERS for c in LETTERS
-             if not {a, b, c} & {94, 96}]
-
-    def test_removed_word_in_the_side_panel_and_the_score(self):
-        self.assertEqual(len(self.read("VORTOJ.BIN")), 141616)
-        s = self.start_game()
-        s.wait_for(lambda s: s.lines()[15][50:].strip(), "a removed word on row 16",
-                   poke=lambda: s.send(" "))
-        panel = s.lines()[15][50:].rstrip()
-        m = re.fullmatch(r" *(\d+) (\S{3})", panel)
-        self.assertTrue(m, panel)
-        points = m.group(1)
-        self.assertEqual(len(m.group(0)) - len(m.group(2)) - 1, 7)  # points 7 wide
-        self.assertIn(int(points), (8, 12, 18, 27))
-        label = s.lines()[2][50:].rstrip()
-        self.assertTrue(label.startswith("Rezulto"), label)
-        # The score is the word's points, unless a later word has already been added.
-        if s.lines()[13][50:].strip() == "":
-            self.assertEqual(label, "Rezulto" + points.rjust(5))
-        s.wait_for(menu_shown, "the menu", poke=lambda: s.send("\x1b"))
 
 
 class Vicoj24(Folder):

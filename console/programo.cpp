@@ -1,0 +1,196 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "programo.h"
+
+#include <iterator>
+#include <utility>
+
+#include "klavoj.h"
+#include "nomo.h"
+
+namespace literfal {
+namespace {
+
+constexpr std::string_view kMenuo[] = {
+    "+-----------------------------+", "| 1. Nova ludo                |",
+    "| 2. Informoj                 |", "| 3. Rezultoj                 |",
+    "| 4. Fino                     |", "+-----------------------------+",
+};
+
+constexpr std::string_view kInformoj[] = {
+    "                        LITERFAL",
+    "                     por DOS teksto",
+    "         Linuksa versio de la projekto Literfal, por terminalo",
+    "     Faris: la kontribuantoj de Literfal; vortoj el wesperanto,",
+    "       FreeDict epo-eng kaj fortunes-eo. Libera programo (GPL-2+).",
+    "",
+    "      De plafono al la planko falas diversaj ",
+    "literoj. Kaj do? Provu konstrui kiom ajn eble ",
+    "vortojn troveblajn en PIV, kiuj estas longaj inter",
+    "3 kaj 7 literojn. Kiam vi kolektas la vorton, ",
+    "la vorto malaperas, kaj vi ricevas spacon por ",
+    "daurigi la ludon. Se la vorto ne troveblas en PIV ",
+    "kriu libere, sed la komputilo ne zorgos pri vi.",
+    "Se vi opinias ke la vorto ekzistas en PIV, informu ",
+    "min por korekti la programon. La ludo dum la tempo",
+    "estas pli kaj pli rapida. La fino de la ludo estas ",
+    "kiam vi ne plu havas spacon.",
+    "",
+    "Vi povas uzi jenajn klavojn:",
+    "",
+    "O       Maldekstren",
+    "P       Dekstren",
+    "Q       Provu hazardon per alia litero",
+    "Spaco   Faligu la literon",
+};
+static_assert(std::size(kInformoj) == 24);
+
+constexpr std::string_view kTroMalgranda = "La terminalo estas tro malgranda: necesas 80x24.";
+
+}  // namespace
+
+Lflinux::Lflinux(Konzolo& konzolo, Horlogho& horlogho, const Vortaro& vortaro,
+                 HazardaFonto& hazardo, std::string rezultoj)
+    : t_(konzolo),
+      horlogho_(horlogho),
+      rezultoj_(std::move(rezultoj)),
+      ludo_(vortaro, *this, hazardo, kKonzolaKolumno) {}
+
+void Lflinux::ONCREATE() {
+  PLEJ = LoadPlejKonzola(rezultoj_);
+  ekran_.MalplenigiLASTA();
+}
+
+void Lflinux::MAINMENU() {
+  for (;;) {
+    MontruMenuon();
+    const unsigned char key = t_.ReadKey([this] { MontruMenuon(); });
+    if (!GrandaSufiche()) {
+      // Only the notice is on the screen: "4" or Escape still ends the program.
+      if (key == '4' || key == kEskapo) return;
+      continue;
+    }
+    switch (key) {
+      case '1':
+        MAINPROC();
+        break;
+      case '2':
+        SKRIBUINFO();
+        break;
+      case '3':
+        SKRIBUREZ();
+        break;
+      case '4':
+        return;
+      default:
+        break;
+    }
+  }
+}
+
+// 80x24, the size terminals open with, holds every screen: the information screen's
+// 24 lines are the most.
+bool Lflinux::GrandaSufiche() const {
+  int columns = 0, rows = 0;
+  t_.Size(columns, rows);
+  // A terminal that does not tell its size is taken to be large enough.
+  return (columns == 0 && rows == 0) || (columns >= 80 && rows >= 24);
+}
+
+void Lflinux::MontruMenuon() {
+  t_.CursorVisible(true);
+  t_.ClrScr();
+  if (!GrandaSufiche()) {
+    t_.Write(kTroMalgranda);
+  } else {
+    for (std::string_view line : kMenuo) t_.WriteLn(line);
+  }
+  t_.Flush();
+}
+
+void Lflinux::MAINPROC() {
+  t_.CursorVisible(false);  // shown again at the name prompt and in the menu
+  t_.ClrScr();
+  ludo_.NovaLudoKonzola();
+  ekran_.MalplenigiLASTA();
+  ekran_.Fono();
+  std::int32_t last = 0;
+  ekran_.REDRAW(ludo_.stato, t_);
+  for (;;) {
+    const Tempo now = horlogho_.Nun();
+    const bool ticked = TikoVenis(now.centonoj, last, ludo_.stato.INTERVAL);
+    if (ticked) ludo_.ONTIMER();
+    bool keyed = false;
+    if (t_.KeyPressed()) {
+      ludo_.ONKEYDOWN(KomandoDe(t_.ReadKey([] {})));
+      keyed = true;
+    }
+    if (ludo_.stato.FINO) return;
+    if (!ticked && !keyed) {
+      // Nothing happened in this pass: sleep until the next tick is due or a key comes.
+      t_.Wait(AtendoMs(horlogho_.Nun().mikrosekundoj, last, ludo_.stato.INTERVAL));
+    }
+    if (t_.TakeRedraw()) {
+      t_.ClrScr();
+      ekran_.REDRAW(ludo_.stato, t_);
+    }
+  }
+}
+
+void Lflinux::SKRIBUINFO() {
+  const auto show = [this] {
+    int columns = 0, rows = 0;
+    t_.Size(columns, rows);
+    t_.ClrScr();
+    const int last = static_cast<int>(std::size(kInformoj));
+    for (int row = 1; row <= last; ++row) {
+      // On a terminal of exactly 24 rows a line break after the last line would scroll
+      // the first one away.
+      if (row == last && rows == last) {
+        t_.Write(kInformoj[row - 1]);
+      } else {
+        t_.WriteLn(kInformoj[row - 1]);
+      }
+      t_.Flush();
+    }
+  };
+  show();
+  t_.WaitKey(show);
+}
+
+void Lflinux::SKRIBUREZ() {
+  const auto show = [this] {
+    t_.ClrScr();
+    for (int place = 1; place <= kLokoj; ++place) {
+      t_.WriteLn(ResultLine(PLEJ.Score(place), SafeTerminalName(PLEJ.Name(place))));
+      t_.Flush();
+    }
+  };
+  show();
+  t_.WaitKey(show);
+}
+
+void Lflinux::ShowCell(int row, int col) { ekran_.BMD(ludo_.stato, row, col, t_); }
+
+void Lflinux::WordFound(std::string_view word, std::int32_t points) {
+  ekran_.AldonuVorton(word, points);
+}
+
+void Lflinux::RedrawBoard() { ekran_.REDRAW(ludo_.stato, t_); }
+
+// The game-over branch of the tick (the rules have set FINO): the high-score step.
+void Lflinux::GameOver() {
+  t_.ClrScr();
+  t_.Flush();
+  const std::int32_t score = ludo_.stato.REZULTO;
+  if (!PLEJ.Qualifies(score)) return;
+  const std::string name = t_.ReadLine([this] {
+    t_.ClrScr();
+    t_.GotoXY(1, 1);
+    t_.WriteLn("Via nomo?");
+    t_.Flush();
+  });
+  // Merged with the file, as another game may have saved.
+  EnterResult(PLEJ, name, score, rezultoj_);
+}
+
+}  // namespace literfal

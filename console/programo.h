@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The console program lflinux as a whole: the main menu, the game loop, the information and
+// results screens, and the end of a game with the name prompt. It runs on any Konzolo and
+// Horlogho: main() hands it the real terminal and the system's clock, the tests their own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "ekran.h"
+#include "horlogho.h"
+#include "konzolo.h"
+#include "plej.h"
+#include "plejdosiero.h"
+#include "reguloj.h"
+
+namespace literfal {
+
+class Lflinux final : public Observanto {
+ public:
+  // `rezultoj` is the results file, "LITERFAL.REZ" in the working folder.
+  Lflinux(Konzolo& konzolo, Horlogho& horlogho, const Vortaro& vortaro, HazardaFonto& hazardo,
+          std::string rezultoj = kRezultDosiero);
+
+  // Loads the results table and empties the last-word lines.
+  void ONCREATE();
+  // Runs the main menu until the player chooses "4".
+  void MAINMENU();
+
+  // The game as it stands: the last game's board and score while the menu is shown.
+  const Stato& Ludo() const { return ludo_.stato; }
+
+ private:
+  bool GrandaSufiche() const;
+  void MontruMenuon();
+  void MAINPROC();
+  void SKRIBUINFO();
+  void SKRIBUREZ();
+
+  // What the rules report.
+  void ShowCell(int row, int col) override;
+  void WordFound(std::string_view word, std::int32_t points) override;
+  void ScoreChanged(std::int32_t) override {}     // the redraw shows it
+  void IntervalChanged(std::int16_t) override {}  // INTERVAL is read by the loop
+  void RedrawBoard() override;
+  void GameOver() override;
+
+  Konzolo& t_;
+  Horlogho& horlogho_;
+  std::string rezultoj_;
+  Reguloj ludo_;
+  Ekran ekran_;
+  Plej PLEJ;
+};
+
+}  // namespace literfal

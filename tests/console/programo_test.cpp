@@ -1,0 +1,370 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The console program in-process: the menu, the information and results screens, a game
+// and the name prompt, on the fake terminal and clock of fake_terminal.h, with the results
+// file in a folder of the test's own. What only a real terminal shows (its screens, signals,
+// Ctrl-Z, sizes) is tested on the real program in lflinux_e2e.py.
+#include "programo.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fake_terminal.h"
+#include "test_support.h"
+#include "vortdosiero.h"
+
+namespace literfal {
+namespace {
+
+using testing::FakeTerminal;
+using testing::ReadFile;
+using testing::ResultEntry;
+using testing::ScriptedLetters;
+using testing::TempDir;
+using testing::WriteFile;
+
+const std::vector<std::string> kMenu = {
+    "+-----------------------------+", "| 1. Nova ludo                |",
+    "| 2. Informoj                 |", "| 3. Rezultoj                 |",
+    "| 4. Fino                     |", "+-----------------------------+",
+};
+
+const std::vector<std::string> kInfoRules = {
+    "      De plafono al la planko falas diversaj ",
+    "literoj. Kaj do? Provu konstrui kiom ajn eble ",
+    "vortojn troveblajn en PIV, kiuj estas longaj inter",
+    "3 kaj 7 literojn. Kiam vi kolektas la vorton, ",
+    "la vorto malaperas, kaj vi ricevas spacon por ",
+    "daurigi la ludon. Se la vorto ne troveblas en PIV ",
+    "kriu libere, sed la komputilo ne zorgos pri vi.",
+    "Se vi opinias ke la vorto ekzistas en PIV, informu ",
+    "min por korekti la programon. La ludo dum la tempo",
+    "estas pli kaj pli rapida. La fino de la ludo estas ",
+    "kiam vi ne plu havas spacon.",
+    "",
+    "Vi povas uzi jenajn klavojn:",
+    "",
+    "O       Maldekstren",
+    "P       Dekstren",
+    "Q       Provu hazardon per alia litero",
+    "Spaco   Faligu la literon",
+};
+
+const std::vector<std::string> kDefaultResults = {
+    "  5000 Profesoro Arbaro", "  4000 Kapitano Stelaro", "  3000 Ana Florbeda",
+    "  2000 Lino Parvo",       "  1000 Maro Kvietan",
+};
+
+const std::string kBlank(80, ' ');
+
+// The lines padded to 80 bytes, then blank rows up to `rows` lines in all.
+std::vector<std::string> Padded(std::vector<std::string> lines, std::size_t rows = 0) {
+  for (auto& line : lines) line.resize(80, ' ');
+  if (lines.size() < rows) lines.resize(rows, kBlank);
+  return lines;
+}
+
+class Program : public ::testing::Test {
+ protected:
+  // Runs lflinux from start-up to the end of its menu; the steps given before say what
+  // the player does on the way.
+  void Run() {
+    WriteFile(dir_ / "VORTOJ.BIN", testing::WordList(words_));
+    const Vortaro vortaro = INITVORT(dir_ / "VORTOJ.BIN");
+    Lflinux program(t_, t_.clock, vortaro, letters_, Rez());
+    program.ONCREATE();
+    program.MAINMENU();
+    EXPECT_TRUE(t_.Done()) << "the program ended before the test's last step";
+  }
+
+  std::string Rez() const { return dir_ / "LITERFAL.REZ"; }
+
+  bool MenuShown() const { return t_.Rows(1, 6) == Padded(kMenu); }
+  bool TopLine(std::string_view text) const { return t_.screen_[1].starts_with(text); }
+
+  // (row, column, character) of every letter inside the well, rows and columns from 1.
+  struct Letter {
+    int row, column;
+    char ch;
+  };
+  std::vector<Letter> WellLetters() const {
+    std::vector<Letter> found;
+    for (int r = 2; r <= 18; r += 2) {
+      for (int c = 8; c <= 32; c += 3) {
+        const char ch = t_.screen_[r][c - 1];
+        if (ch != ' ') found.push_back({r, c, ch});
+      }
+    }
+    return found;
+  }
+
+  // Escape until the menu is back (keys count only while a letter is on the board).
+  void EscapeToTheMenu(std::function<void()> then) {
+    t_.Expect(
+        "the menu after Escape", [this] { return MenuShown(); }, std::move(then),
+        [this] { t_.Type("\x1b"); });
+  }
+
+  TempDir dir_;
+  FakeTerminal t_;
+  ScriptedLetters letters_{'A'};
+  std::vector<std::string> words_;
+};
+
+// ---- The menu and its screens ---------------------------------------------------------------
+
+TEST_F(Program, MenuToTheCharacter) {
+  t_.Expect(
+      "the menu", [this] { return MenuShown(); },
+      [this] {
+        EXPECT_EQ(t_.Rows(1, 25), Padded(kMenu, 25));
+        EXPECT_EQ(t_.row_, 7);
+        EXPECT_EQ(t_.column_, 1);
+        EXPECT_TRUE(t_.cursorVisible_);
+        t_.Type("4");
+      });
+  Run();
+}
+
+TEST_F(Program, OtherKeysLeaveTheMenuAndFourEnds) {
+  for (const char* key : {"x", "5", "0", " ", "\x1b", "\x1b[A", "\r", "4"}) t_.Type(key);
+  Run();
+  EXPECT_EQ(t_.Rows(1, 25), Padded(kMenu, 25));
+  EXPECT_FALSE(std::filesystem::exists(Rez()));
+}
+
+TEST_F(Program, ScreensToTheCharacterAndTheKeyThatLeavesThem) {
+  t_.Type("2");
+  t_.Expect(
+      "the information screen", [this] { return TopLine("                        LITERFAL"); },
+      [this] {
+        const auto rows = t_.Rows(1, 25);
+        EXPECT_EQ(rows[0], Padded({"                        LITERFAL"})[0]);
+        EXPECT_EQ(rows[1], Padded({"                     por DOS teksto"})[0]);
+        for (int r = 2; r < 5; ++r) {  // our credits: plain ASCII, inside the screen
+          EXPECT_NE(rows[r], kBlank);
+          for (char ch : rows[r]) EXPECT_TRUE(ch >= 32 && ch < 127) << rows[r];
+        }
+        EXPECT_EQ(rows[5], kBlank);
+        EXPECT_EQ(std::vector(rows.begin() + 6, rows.begin() + 24), Padded(kInfoRules));
+        EXPECT_EQ(rows[24], kBlank);
+        t_.Type("3");  // leaves the information screen and is the menu's choice
+      });
+  t_.Expect(
+      "the results screen", [this] { return TopLine(kDefaultResults[0]); },
+      [this] {
+        EXPECT_EQ(t_.Rows(1, 25), Padded(kDefaultResults, 25));
+        t_.Type("2");
+      });
+  t_.Expect(
+      "the information screen again",
+      [this] { return TopLine("                        LITERFAL"); },
+      [this] { t_.Type("z"); });  // not a menu choice: only the menu comes back
+  t_.Expect(
+      "the menu after z", [this] { return MenuShown(); },
+      [this] {
+        EXPECT_EQ(t_.Rows(1, 25), Padded(kMenu, 25));
+        t_.Type("3");
+      });
+  t_.Expect(
+      "the results screen", [this] { return TopLine(kDefaultResults[0]); },
+      [this] {
+        t_.Type("\x1b[B");  // a cursor key is no key at all: the screen stays
+      });
+  t_.Expect(
+      "the results screen after the cursor key", [] { return true; },
+      [this] {
+        EXPECT_EQ(t_.Rows(1, 25), Padded(kDefaultResults, 25));
+        t_.Type("z");
+      });
+  t_.Expect(
+      "the menu after z", [this] { return MenuShown(); }, [this] { t_.Type("3"); });
+  t_.Expect(
+      "the results screen", [this] { return TopLine(kDefaultResults[0]); },
+      [this] { t_.Type("1"); });  // starts a game at once
+  t_.Expect(
+      "the play screen", [this] { return t_.screen_[21].starts_with(std::string(45, '#')); },
+      nullptr);
+  EscapeToTheMenu([this] { t_.Type("3"); });
+  t_.Expect(
+      "the results screen", [this] { return TopLine(kDefaultResults[0]); },
+      [this] { t_.Type("4"); });
+  Run();
+}
+
+TEST_F(Program, UnsafeNamesAreShownWithQuestionMarks) {
+  const std::string table = ResultEntry("\x1b[2JEvil\x07", 900) + ResultEntry("Ĉiu Ŝanĝo", 800) +
+                            ResultEntry("\xc2\x9bX\xffY\x7f", 700) + ResultEntry("", 600) +
+                            ResultEntry(std::string(50, 'Z'), 1000000);
+  WriteFile(Rez(), table);
+  t_.Type("3");
+  t_.Expect(
+      "the results screen", [this] { return TopLine("   900"); },
+      [this] {
+        EXPECT_EQ(t_.Rows(1, 5), Padded({"   900 ?[2JEvil?", "   800 Ĉiu Ŝanĝo", "   700 ?X?Y?",
+                                         "   600 ", "1000000 " + std::string(50, 'Z')}));
+        t_.Type("4");
+      });
+  Run();
+  EXPECT_EQ(ReadFile(Rez()), table);  // shown, never changed
+}
+
+// ---- A game ---------------------------------------------------------------------------------
+
+TEST_F(Program, FirstLetterMovesArrowsDoNothingEscapeKeepsTheFile) {
+  std::string table;
+  for (int i = 5; i >= 1; --i) {
+    table += ResultEntry("N" + std::to_string(i), 100 * i, static_cast<std::uint8_t>(i));
+  }
+  WriteFile(Rez(), table);
+  struct stat before {};
+  ASSERT_EQ(stat(Rez().c_str(), &before), 0);
+
+  const auto columnIs = [this](int c) {
+    return [this, c] { return WellLetters().size() == 1 && WellLetters()[0].column == c; };
+  };
+  const auto rowIn23 = [this] {
+    for (const Letter& l : WellLetters()) {
+      if (l.column == 23) return l.row;
+    }
+    return 0;
+  };
+
+  t_.Type("1");
+  t_.Expect(
+      "the first letter", [this] { return !WellLetters().empty(); },
+      [this] {
+        // The first cell drawn after the whole screen: rows 1 and 2 rewritten whole, the letter
+        // on row 2 at column 20 (board row 0, column 4), the cursor back at 1,1.
+        const auto& log = t_.log_;
+        const auto whole = std::find(log.rbegin(), log.rend(), "goto 1,21");
+        ASSERT_NE(whole, log.rend());
+        const auto from = whole.base();
+        const auto cell = std::find(from, log.end(), "goto 1,1");
+        ASSERT_GE(log.end() - cell, 6);
+        EXPECT_EQ(cell[2], "flush");
+        EXPECT_EQ(cell[4], "flush");
+        EXPECT_EQ(cell[5], "goto 1,1");
+        ASSERT_TRUE(cell[1].starts_with("writeln ") && cell[3].starts_with("writeln "));
+        const std::string row1 = cell[1].substr(8), row2 = cell[3].substr(8);
+        ASSERT_EQ(row1.size(), 79u);
+        ASSERT_EQ(row2.size(), 79u);
+        const std::string empty =
+            "######" + std::string(27, ' ') + std::string(12, '#') + std::string(34, ' ');
+        EXPECT_EQ(row2.substr(0, 19) + " " + row2.substr(20), empty);
+        EXPECT_NE(std::string_view("ABCDEFGHIJKLMNOPRSTUVZ").find(row2[19]), std::string::npos);
+        EXPECT_NE(std::string_view(" ^~").find(row1[19]), std::string::npos);
+        EXPECT_EQ(t_.At(51, 3, 12), "Rezulto    0");
+        t_.Type("o");
+      });
+  t_.Expect("the letter one column left", columnIs(17), [this] {
+    t_.Type("P");
+    t_.Type("p");
+  });
+  t_.Expect("the letter two columns right", columnIs(23), nullptr);
+  for (const char* arrow : {"\x1b[D", "\x1bOD", "\x1b[C", "\x1b[15~", "\x1b[1;5D"}) {
+    auto row = std::make_shared<int>(0);
+    t_.Expect(
+        "a row in column 23", [] { return true; },
+        [this, row, rowIn23, arrow] {
+          *row = rowIn23();
+          t_.Type(arrow);
+        });
+    // A tick later the letter has fallen on in its column: the game goes on.
+    t_.Expect(
+        std::string("the letter falling on in column 23 after ") + arrow,
+        [row, rowIn23] { return rowIn23() > *row; }, [this] { EXPECT_FALSE(MenuShown()); });
+  }
+  EscapeToTheMenu([this] { t_.Type("4"); });
+  Run();
+  EXPECT_EQ(ReadFile(Rez()), table);
+  struct stat after {};
+  ASSERT_EQ(stat(Rez().c_str(), &after), 0);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
+TEST_F(Program, GameOverAsksTheNameAndWritesTheFile) {
+  // A short file: places 3 to 5 read as empty names with score 0, so the game's score 0
+  // (no words in this folder) qualifies and enters at place 2.
+  WriteFile(Rez(), ResultEntry("Ana", 50) + ResultEntry("Bo", -3));
+  const std::string name = "Ludanto Ĉiu";
+  t_.Type("1");
+  t_.Expect(
+      "the name prompt", [this] { return TopLine("Via nomo?"); },
+      [this, name] {
+        EXPECT_EQ(t_.screen_[1], Padded({"Via nomo?"})[0]);
+        EXPECT_EQ(t_.Rows(3, 25), std::vector<std::string>(23, kBlank));  // the board is gone
+        EXPECT_TRUE(t_.cursorVisible_);
+        t_.TypeLine(name);
+      },
+      [this] { t_.Type(" "); });
+  t_.Expect(
+      "the menu after the name", [this] { return MenuShown(); },
+      [this, name] {
+        const std::string expected = ResultEntry("Ana", 50) + ResultEntry(name, 0) +
+                                     ResultEntry("Bo", -3) + std::string(112, '\0');
+        EXPECT_EQ(ReadFile(Rez()), expected);
+        t_.Type("3");
+      });
+  t_.Expect(
+      "the results screen", [this] { return TopLine("    50"); },
+      [this] {
+        EXPECT_EQ(t_.Rows(1, 5),
+                  Padded({"    50 Ana", "     0 Ludanto Ĉiu", "    -3 Bo", "     0 ", "     0 "}));
+        t_.Type("4");
+      });
+  Run();
+  EXPECT_EQ(t_.prompts_, 1);
+}
+
+TEST_F(Program, RemovedWordInTheSidePanelAndTheScore) {
+  // Every three-letter sequence of the letters but two (Ĥ and Ĵ): three letters that come
+  // to rest on each other almost always form a word.
+  std::string letters;
+  for (int code = 0; code < 256; ++code) {
+    if (testing::IsGameLetter(code) && code != 94 && code != 96) letters += char(code);
+  }
+  for (char a : letters) {
+    for (char b : letters) {
+      for (char c : letters) words_.push_back({a, b, c});
+    }
+  }
+  letters_.queue = {'K', 'A', 'T', 'O', ']', 'E'};
+  t_.Type("1");
+  t_.Expect(
+      "a removed word on row 16", [this] { return t_.At(51, 16, 30) != std::string(30, ' '); },
+      [this] {
+        std::string panel = t_.At(51, 16, 30);
+        panel.erase(panel.find_last_not_of(' ') + 1);
+        // " *(\d+) (\S{3})": the points right-aligned in 7, a space, the word.
+        const std::size_t space = panel.rfind(' ');
+        ASSERT_NE(space, std::string::npos) << panel;
+        const std::size_t digits = panel.find_first_not_of(' ');
+        ASSERT_LT(digits, space) << panel;
+        const std::string points = panel.substr(digits, space - digits);
+        EXPECT_EQ(points.find_first_not_of("0123456789"), std::string::npos) << panel;
+        EXPECT_EQ(panel.size() - space - 1, 3u) << panel;
+        EXPECT_EQ(space, 7u);  // points 7 wide
+        EXPECT_TRUE(points == "8" || points == "12" || points == "18" || points == "27");
+        std::string label = t_.At(51, 3, 30);
+        label.erase(label.find_last_not_of(' ') + 1);
+        EXPECT_TRUE(label.starts_with("Rezulto")) << label;
+        // The score is the word's points, unless a later word has already been added.
+        if (t_.At(51, 14, 30) == std::string(30, ' ')) {
+          EXPECT_EQ(label, "Rezulto" + std::string(5 - points.size(), ' ') + points);
+        }
+      },
+      [this] { t_.Type(" "); });
+  EscapeToTheMenu([this] { t_.Type("4"); });
+  Run();
+  EXPECT_EQ(ReadFile(dir_ / "VORTOJ.BIN").size(), 141616u);
+}
+
+}  // namespace
+}  // namespace literfal
