@@ -2,7 +2,8 @@
 // Benchmarks: the word search over full and game-like boards and the lookup, each beside
 // the reference (the binary search of tests/core/reference_search.h) and a hash set of the
 // same words in the same run; the prefix tree's build time and memory; loading the two
-// data files. Run through bench/run-all.sh. A summary of the goals ends the output.
+// data files. Run through bench/run-all.sh. A summary of the goals ends the output, on
+// standard error.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <iostream>
 #include <map>
 #include <random>
 #include <stdexcept>
@@ -89,17 +89,20 @@ std::map<std::string, Goal>& Goals() {
   return goals;
 }
 
+// On standard error, so that standard output holds only the benchmarks' report, a whole
+// JSON or CSV document with --benchmark_format=json or csv.
 void PrintGoals() {
   if (Goals().empty()) return;
-  std::cout << "\nGoals of the word search (figures of the last run of each benchmark):\n";
+  std::fprintf(stderr, "\nGoals of the word search (figures of the last run of each benchmark):\n");
   for (const auto& [what, g] : Goals()) {
-    std::printf("  %-52s %10.2f %-3s", what.c_str(), g.value, g.unit);
+    std::fprintf(stderr, "  %-52s %10.2f %-3s", what.c_str(), g.value, g.unit);
     if (g.goal == 0) {
-      std::printf("\n");
+      std::fprintf(stderr, "\n");
       continue;
     }
     const bool met = g.atMost ? g.value <= g.goal : g.value >= g.goal;
-    std::printf(" (goal %s %g) %s\n", g.atMost ? "<=" : ">=", g.goal, met ? "met" : "NOT MET");
+    std::fprintf(stderr, " (goal %s %g) %s\n", g.atMost ? "<=" : ">=", g.goal,
+                 met ? "met" : "NOT MET");
   }
 }
 
