@@ -10,6 +10,7 @@ Usage: lflinux_e2e.py PATH-TO-LFLINUX [unittest arguments, e.g. -k Menu]
 import os
 import pwd
 import re
+import shlex
 import shutil
 import signal
 import subprocess
@@ -22,7 +23,7 @@ import pexpect
 import pyte
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from literfal_test import entry, read_file, word_list, write_file  # noqa: E402
+from literfal_test import entry, read_file, runnable_by_anyone, word_list, write_file  # noqa: E402
 
 LFLINUX = None  # set from the command line
 
@@ -83,7 +84,10 @@ class Sesio:
         if term is not None:
             env["TERM"] = term
         if command is None:
-            self.child = pexpect.spawn(LFLINUX, cwd=folder, dimensions=(rows, columns), env=env,
+            # Without arguments pexpect splits the command as a shell would: quoted, the
+            # program's path may hold spaces.
+            self.child = pexpect.spawn(shlex.quote(LFLINUX), cwd=folder,
+                                       dimensions=(rows, columns), env=env,
                                        preexec_fn=default_signals)
         else:
             self.child = pexpect.spawn("/bin/sh", ["-c", command], cwd=folder,
@@ -197,6 +201,9 @@ class Folder(unittest.TestCase):
 
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="lflinux-")
+        # Cleanups run last added, first run: the folder goes after whatever a test adds
+        # later (a tmux server whose socket is in it).
+        self.addCleanup(shutil.rmtree, self.dir)
         os.chmod(self.dir, 0o755)
         self.write("VORTOJ.BIN", word_list(self.words))
         self.sessions = []
@@ -204,7 +211,6 @@ class Folder(unittest.TestCase):
     def tearDown(self):
         for s in self.sessions:
             s.close()
-        shutil.rmtree(self.dir)
 
     def path(self, name):
         return os.path.join(self.dir, name)
@@ -236,7 +242,7 @@ class Folder(unittest.TestCase):
         after the commands `first`; returned at the menu."""
         s = Sesio(self.dir, command="exec bash --norc --noprofile -i")
         self.sessions.append(s)
-        s.send("PS1='$ '; %s%s\r" % (first, LFLINUX))
+        s.send("PS1='$ '; %s%s\r" % (first, shlex.quote(LFLINUX)))
         s.wait_for(menu_shown, "the menu")
         return s
 
@@ -251,15 +257,16 @@ class Ludo(Folder):
     def test_results_file_that_became_read_only_ends_with_io_error_5(self):
         table = entry(b"Ana", 50)
         self.write("LITERFAL.REZ", table)
-        prefix = ""
+        program = shlex.quote(LFLINUX)
         if os.geteuid() == 0:
             try:
                 user = pwd.getpwnam("nobody")
             except KeyError:
                 self.skipTest("no user nobody to drop privileges to")
             os.chown(self.path("LITERFAL.REZ"), user.pw_uid, user.pw_gid)
-            prefix = "setpriv --reuid=nobody --regid=nogroup --clear-groups "
-        s = Sesio(self.dir, command=prefix + LFLINUX + "; echo status=$?; stty -a; sleep 60")
+            program = "setpriv --reuid=nobody --regid=nogroup --clear-groups " + \
+                shlex.quote(runnable_by_anyone(LFLINUX))
+        s = Sesio(self.dir, command=program + "; echo status=$?; stty -a; sleep 60")
         self.sessions.append(s)
         s.wait_for(menu_shown, "the menu")
         os.chmod(self.path("LITERFAL.REZ"), 0o444)  # loaded already; the save will fail
@@ -396,8 +403,8 @@ class Tmux(Folder):
     """A real terminal with an alternate screen (tmux, 80x24): the shell's screen as it
     was after each way out."""
 
-    def tmux(self, *args, check=True):
-        return subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null", *args],
+    def tmux(self, *args, check=True, socket=None):
+        return subprocess.run(["tmux", "-S", socket or self.socket, "-f", "/dev/null", *args],
                               check=check, capture_output=True, text=True, timeout=WAIT).stdout
 
     def pane(self):
@@ -432,11 +439,13 @@ class Tmux(Folder):
                 if leave is io_error:
                     self.write("LITERFAL.REZ", b"")
                 self.socket = self.path("tmux-%s.sock" % leave.__name__)
+                # The program's path is in the shell's environment: the command line is
+                # as long wherever the program was built, and fits in one line.
                 self.tmux("new-session", "-d", "-x", "80", "-y", "24", "-c", self.dir,
-                          "env PS1='$ ' TERM=screen sh")
-                self.addCleanup(self.tmux, "kill-server", check=False)
+                          "-e", "LFLINUX=" + LFLINUX, "env PS1='$ ' TERM=screen sh")
+                self.addCleanup(self.tmux, "kill-server", check=False, socket=self.socket)
                 self.wait_pane(lambda p: p[0].rstrip() == "$", "the prompt")
-                command = "echo before; %s; echo status=$?" % LFLINUX
+                command = 'echo before; "$LFLINUX"; echo status=$?'
                 self.tmux("send-keys", "-l", command)
                 self.tmux("send-keys", "Enter")
                 if leave is not io_error:
@@ -455,15 +464,16 @@ class Eraroj(Folder):
     def test_word_list_that_may_not_be_read(self):
         if os.geteuid() != 0:
             os.chmod(self.path("VORTOJ.BIN"), 0)
-            prefix = ""
+            program = shlex.quote(LFLINUX)
         else:
             try:
                 pwd.getpwnam("nobody")
             except KeyError:
                 self.skipTest("no user nobody to drop privileges to")
             os.chmod(self.path("VORTOJ.BIN"), 0o600)
-            prefix = "setpriv --reuid=nobody --regid=nogroup --clear-groups "
-        s = Sesio(self.dir, command=prefix + LFLINUX)
+            program = "setpriv --reuid=nobody --regid=nogroup --clear-groups " + \
+                shlex.quote(runnable_by_anyone(LFLINUX))
+        s = Sesio(self.dir, command=program)
         self.sessions.append(s)
         status = s.finish()
         self.assertIn("IO-Error 5 ", s.raw.decode("utf-8", "replace"))
@@ -482,7 +492,7 @@ class Eraroj(Folder):
                 self.assertTrue(lines[0].startswith("IO-Error "), lines)
                 self.assertNotEqual(done.returncode, 0)
         # Output to a file while the keyboard is a terminal.
-        s = Sesio(self.dir, command=LFLINUX + " >out.txt; echo status=$?")
+        s = Sesio(self.dir, command=shlex.quote(LFLINUX) + " >out.txt; echo status=$?")
         self.sessions.append(s)
         s.finish()
         self.assertRegex(s.raw.decode(), r"IO-Error \d+ [^\n]*\n")
@@ -509,7 +519,8 @@ class Terminalo(Folder):
     def shell(self):
         # No core files from the signals that would dump one.
         s = Sesio(self.dir, env=FAULTS_TO_THE_PROGRAM,
-                  command="ulimit -c 0; stty -g; %s; echo status=$?; stty -g; sleep 60" % LFLINUX)
+                  command="ulimit -c 0; stty -g; %s; echo status=$?; stty -g; sleep 60"
+                  % shlex.quote(LFLINUX))
         self.sessions.append(s)
         s.wait_for(menu_shown, "the menu")
         return s
@@ -567,7 +578,8 @@ class Terminalo(Folder):
     def test_terminal_going_away_ends_like_a_hangup(self):
         for hangup in ("delivered", "ignored"):
             with self.subTest(hangup=hangup):
-                command = LFLINUX if hangup == "delivered" else "trap '' HUP; exec " + LFLINUX
+                program = shlex.quote(LFLINUX)
+                command = program if hangup == "delivered" else "trap '' HUP; exec " + program
                 s = Sesio(self.dir, command=command)
                 self.sessions.append(s)
                 s.wait_for(menu_shown, "the menu")

@@ -15,6 +15,7 @@ the packages in BUILD/tests/install/deb. Needs Debian's python3-pexpect (seen by
 import gzip
 import os
 import re
+import shlex
 import shutil
 import struct
 import subprocess
@@ -226,7 +227,8 @@ class Launcher(unittest.TestCase):
     def play_console(self, env):
         """Starts lflinux through its launcher, waits for the menu, notes the folder the
         program runs in, and quits with "4". Returns that folder."""
-        child = pexpect.spawn(str(PREFIX / "bin/lflinux"), cwd=str(self.here), env=env,
+        # Quoted: pexpect splits a command given without arguments as a shell would.
+        child = pexpect.spawn(shlex.quote(str(PREFIX / "bin/lflinux")), cwd=str(self.here), env=env,
                               dimensions=(25, 80), timeout=60)
         try:
             child.expect(MENU_LINE)

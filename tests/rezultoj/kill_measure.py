@@ -30,7 +30,7 @@ import time
 
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from literfal_test import entry, table, write_file  # noqa: E402
+from literfal_test import entry, runnable_by_anyone, table, write_file  # noqa: E402
 
 OLD = table([(b"Ana", 500), (b"Bo", 400), (b"Ci", 300), (b"Do", 200), (b"Eo", 100)])
 NEW = OLD[:112] + entry(b"Nova", 350) + OLD[112:224]
@@ -48,6 +48,7 @@ class Path:
             self.user = pwd.getpwnam("nobody")
             self.prefix = ["setpriv", "--reuid=nobody", "--regid=%d" % self.user.pw_gid,
                            "--clear-groups"]
+            self.helper = runnable_by_anyone(helper)
 
     def folder(self, longer):
         d = tempfile.mkdtemp(prefix="literfal-kill-")

@@ -28,7 +28,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "console"))
-from literfal_test import entry, midi_piece, places, table  # noqa: E402
+from literfal_test import entry, midi_piece, places, runnable_by_anyone, table  # noqa: E402
 try:
     import lflinux_e2e as e2e
 except ImportError as error:
@@ -117,9 +117,11 @@ class Mortigoj(Folder):
         command = ["strace", "-f", "-o", os.devnull, "-e", "trace=%s" % (inject or "none")]
         if inject:
             command += ["-e", "inject=%s:signal=KILL:when=1" % inject]
+        program = ENTER_RESULT
         if os.geteuid() == 0:
             command += ["-u", "nobody"]
-        command += [ENTER_RESULT, self.path("LITERFAL.REZ"), name, str(score)]
+            program = runnable_by_anyone(ENTER_RESULT)
+        command += [program, self.path("LITERFAL.REZ"), name, str(score)]
         # LeakSanitizer (in a sanitizer build) cannot work under ptrace.
         env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
         done = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)

@@ -8,7 +8,10 @@ A script in tests/AREA/ imports it with
     import literfal_test
 """
 
+import atexit
 import os
+import shutil
+import tempfile
 
 RECORDS = 17702  # records of VORTOJ.BIN, eight bytes each
 VORTOJ_SIZE = RECORDS * 8  # 141,616
@@ -102,3 +105,28 @@ def write_file(path, data, mode=None):
         f.write(data)
     if mode is not None:
         os.chmod(path, mode)
+
+
+_copies = {}
+
+
+def runnable_by_anyone(program):
+    """A copy of `program` that any user may run, for a test that drops root's rights: the
+    build folder may lie where "nobody" cannot reach it (a home of mode 0700, Debian's
+    default for a new user, as root runs ./test through sudo). The copies of a script lie
+    in one temporary folder of mode 0755, removed when the script ends."""
+    program = os.path.abspath(program)
+    if program not in _copies:
+        if not _copies:
+            folder = tempfile.mkdtemp(prefix="literfal-programs-")
+            os.chmod(folder, 0o755)
+            atexit.register(shutil.rmtree, folder, ignore_errors=True)
+            _copies[None] = folder
+        folder = os.path.join(_copies[None], str(len(_copies)))
+        os.mkdir(folder)
+        os.chmod(folder, 0o755)
+        copy = os.path.join(folder, os.path.basename(program))
+        shutil.copy2(program, copy)
+        os.chmod(copy, 0o755)
+        _copies[program] = copy
+    return _copies[program]
