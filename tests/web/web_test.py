@@ -11,6 +11,7 @@ LFLINUX and ENTER_RESULT carry results to and from the desktop programs' file.""
 import base64
 import os
 import random
+import shlex
 import shutil
 import signal
 import subprocess
@@ -352,7 +353,8 @@ class Page(unittest.TestCase):
         import pyte
         screen = pyte.Screen(80, 25)
         stream = pyte.ByteStream(screen)
-        child = pexpect.spawn(LFLINUX, cwd=folder, dimensions=(25, 80),
+        # Quoted: pexpect splits a command given without arguments as a shell would.
+        child = pexpect.spawn(shlex.quote(LFLINUX), cwd=folder, dimensions=(25, 80),
                               env=dict(os.environ, TERM="xterm", LC_ALL="C.UTF-8"))
         try:
             child.send("3")
