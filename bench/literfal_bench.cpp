@@ -172,6 +172,7 @@ const std::vector<Board>& PackedBoards() {
   static const std::vector<Board> boards = [] {
     std::mt19937 generator(1000);
     std::vector<Board> made;
+    made.reserve(1000);
     for (int n = 0; n < 1000; ++n) made.push_back(reference::PackedBoard(generator));
     return made;
   }();

@@ -222,7 +222,7 @@ short Terminalo::PollInput(int timeoutMs) {
   if (ready < 0 && errno != EINTR) Fail(errno, IoDirekto::Legi, kEnigo);
   if (ready > 0 && (fds[1].revents & POLLIN)) signaloj_.Drain();
   HandleSignals();
-  return ready > 0 ? fds[0].revents : 0;
+  return ready > 0 ? fds[0].revents : static_cast<short>(0);
 }
 
 void Terminalo::Pump(int timeoutMs) {

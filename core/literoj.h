@@ -12,7 +12,8 @@ inline constexpr char kMalplena = ' ';
 
 // The bag of new letters: each of its 100 positions is equally likely.
 inline constexpr std::string_view ELEKTO =
-    "EEEEEEEEEEEAAAAAAAAAAIIIIIIIIIOOOOOOONNNNNNNSSSSSSTTTTTTRRRRRRLLLLLKKKKUUUMMMDDDPPPJJJVVGFC]BH\\_Z[`^";
+    "EEEEEEEEEEEAAAAAAAAAAIIIIIIIIIOOOOOOONNNNNNNSSSSSSTTTTTTRRRRRRLLLLLKKKKUUUMMMDDDPPPJJJVVGFC]"
+    "BH\\_Z[`^";
 static_assert(ELEKTO.size() == 100);
 
 inline constexpr bool IsAccented(unsigned char code) { return code >= 91 && code <= 96; }

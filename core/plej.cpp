@@ -33,10 +33,9 @@ std::string Plej::Name(int place) const {
 
 std::int32_t Plej::Score(int place) const {
   const std::uint8_t* at = Entry(place) + 52;
-  const std::uint32_t value = static_cast<std::uint32_t>(at[0]) |
-                              static_cast<std::uint32_t>(at[1]) << 8 |
-                              static_cast<std::uint32_t>(at[2]) << 16 |
-                              static_cast<std::uint32_t>(at[3]) << 24;
+  const std::uint32_t value =
+      static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
+      static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
   return static_cast<std::int32_t>(value);
 }
 
@@ -45,7 +44,7 @@ void Plej::SetEntry(int place, std::string_view name, std::int32_t score) {
   std::uint8_t* entry = Entry(place);
   const std::string cut = CutName(name, kNomLongo);
   entry[0] = static_cast<std::uint8_t>(cut.size());
-  std::memcpy(entry + 1, cut.data(), cut.size());
+  std::copy(cut.begin(), cut.end(), entry + 1);  // no terminating zero: the length says it
   const auto value = static_cast<std::uint32_t>(score);
   for (int i = 0; i < 4; ++i) entry[52 + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
@@ -59,7 +58,9 @@ void Plej::ENMETUREZ(std::string_view name, std::int32_t score) {
   }
 }
 
-std::string Plej::ResultLine(int place) const { return literfal::ResultLine(Score(place), Name(place)); }
+std::string Plej::ResultLine(int place) const {
+  return literfal::ResultLine(Score(place), Name(place));
+}
 
 std::string ResultLine(std::int32_t score, std::string_view name) {
   std::string number = std::to_string(score);

@@ -66,7 +66,8 @@ void RetaLudo::WordFound(std::string_view word, std::int32_t points) {
 
 std::string RetaLudo::ShownLine(int place) const {
   std::string line;
-  for (char32_t code : DecodeName(plej.ResultLine(place))) AppendUtf8(line, IsControl(code) ? U'?' : code);
+  for (char32_t code : DecodeName(plej.ResultLine(place)))
+    AppendUtf8(line, IsControl(code) ? U'?' : code);
   return line;
 }
 

@@ -15,9 +15,9 @@ TEST(CutName, NeverSplitsAUtf8Character) {
   } cases[] = {
       {"Ana", 50, "Ana"},
       {std::string(60, 'x'), 50, std::string(50, 'x')},
-      {std::string(49, 'x') + cxiu, 50, std::string(49, 'x')},        // Ĉ would be split
+      {std::string(49, 'x') + cxiu, 50, std::string(49, 'x')},  // Ĉ would be split
       {std::string(48, 'x') + cxiu, 50, std::string(48, 'x') + "\xC4\x88"},
-      {std::string(49, 'x') + "\xE2\x82\xAC", 50, std::string(49, 'x')},  // €
+      {std::string(49, 'x') + "\xE2\x82\xAC", 50, std::string(49, 'x')},           // €
       {std::string(49, 'x') + "\xC4\xFF\xFF", 50, std::string(49, 'x') + "\xC4"},  // not UTF-8
       {"", 50, ""},
   };
@@ -26,8 +26,8 @@ TEST(CutName, NeverSplitsAUtf8Character) {
 
 TEST(DecodeName, Utf8WhereValidLatin1Elsewhere) {
   EXPECT_EQ(DecodeName("\xC4\x88iu \xC5\x9Coz"), U"\u0108iu \u015Coz");
-  EXPECT_EQ(DecodeName("Ren\xE9"), U"Ren\u00E9");          // a lone Latin-1 byte
-  EXPECT_EQ(DecodeName("\xC0\x80"), U"\u00C0\u0080");      // an overlong form is not UTF-8
+  EXPECT_EQ(DecodeName("Ren\xE9"), U"Ren\u00E9");                // a lone Latin-1 byte
+  EXPECT_EQ(DecodeName("\xC0\x80"), U"\u00C0\u0080");            // an overlong form is not UTF-8
   EXPECT_EQ(DecodeName("\xED\xA0\x80"), U"\u00ED\u00A0\u0080");  // nor is a surrogate
 }
 
@@ -35,7 +35,9 @@ TEST(SafeTerminalName, ControlsAndBrokenBytesShowAsQuestionMarks) {
   EXPECT_EQ(SafeTerminalName("\xC4\x88iu"), "\xC4\x88iu");
   EXPECT_EQ(SafeTerminalName("a\x1b[2Jb"), "a?[2Jb");
   EXPECT_EQ(SafeTerminalName("\x7f\x07\n"), "???");
-  EXPECT_EQ(SafeTerminalName("\xC2\x9B" "1m"), "?1m");  // U+009B, the 8-bit CSI
+  EXPECT_EQ(SafeTerminalName("\xC2\x9B"
+                             "1m"),
+            "?1m");  // U+009B, the 8-bit CSI
   EXPECT_EQ(SafeTerminalName("x\xFFy\xC4"), "x?y?");
 }
 

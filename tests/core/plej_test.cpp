@@ -1,6 +1,4 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "plejdosiero.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "ioerror.h"
+#include "plejdosiero.h"
 #include "test_support.h"
 
 namespace literfal {
@@ -83,8 +82,8 @@ TEST(Plej, Insertion) {
 
 TEST(Plej, SpareBytesMoveWithTheirEntry) {
   Plej plej = Plej::Defaults();
-  plej.bytes[51] = 0xAB;            // spare byte of place 1
-  plej.bytes[1 + 20] = 0xCD;        // a byte after place 1's name
+  plej.bytes[51] = 0xAB;      // spare byte of place 1
+  plej.bytes[1 + 20] = 0xCD;  // a byte after place 1's name
   plej.ENMETUREZ("Nova", 9000);
   EXPECT_EQ(plej.bytes[56 + 51], 0xAB);
   EXPECT_EQ(plej.bytes[56 + 21], 0xCD);

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "vortdosiero.h"
-
 #include <gtest/gtest.h>
 
 #include "dosiero.h"
 #include "ioerror.h"
 #include "test_support.h"
+#include "vortdosiero.h"
 
 namespace literfal {
 namespace {
@@ -20,9 +19,8 @@ TEST(CompareWords, OrdersByUnsignedBytesWithPrefixesFirst) {
     std::string a, b;
     int sign;
   } cases[] = {
-      {"DOMO", "DOMO", 0},    {"DOM", "DOMO", -1},  {"DOMOJ", "DOMO", 1},
-      {"ZORGO", "[IA", -1},   {"`US", "^OR", 1},    {"", "A", -1},
-      {"A\x80", "A\x7f", 1},  {"ABC", "ABD", -1},
+      {"DOMO", "DOMO", 0}, {"DOM", "DOMO", -1}, {"DOMOJ", "DOMO", 1},  {"ZORGO", "[IA", -1},
+      {"`US", "^OR", 1},   {"", "A", -1},       {"A\x80", "A\x7f", 1}, {"ABC", "ABD", -1},
   };
   for (const Case& c : cases) {
     const int order = CompareWords(c.a, c.b);
@@ -33,7 +31,7 @@ TEST(CompareWords, OrdersByUnsignedBytesWithPrefixesFirst) {
 // A full table: the fixture's words after 17702 - n empty records.
 class FixtureList : public ::testing::Test {
  protected:
-  const std::vector<std::string> words{"ABELO", "DOM", "DOMO", "DOMOJN", "KATO",
+  const std::vector<std::string> words{"ABELO", "DOM", "DOMO",   "DOMOJN", "KATO",
                                        "ZORGI", "[IA", "]AMBRO", "`US"};
   Vortaro vortaro = Vortaro::FromWords(words);
 };
@@ -46,7 +44,8 @@ TEST_F(FixtureList, FindsEveryWordAndTheLastRecord) {
 }
 
 TEST_F(FixtureList, MissesNeighboursThatAreNotRecords) {
-  for (const char* key : {"ABEL", "KATOJ", "DOMOJ", "DO", "ZORGIS", "[I", "ABELOABELO", "DOMOJNO"}) {
+  for (const char* key :
+       {"ABEL", "KATOJ", "DOMOJ", "DO", "ZORGIS", "[I", "ABELOABELO", "DOMOJNO"}) {
     EXPECT_FALSE(vortaro.EKZISTAS(key)) << key;
   }
 }

@@ -65,7 +65,8 @@ TEST_F(ShippedWordList, RecordsStandStrictlyAscendingInTheWordOrder) {
   ASSERT_EQ(bytes_->size(), kVortaroBajtoj);
   for (int n = 2; n <= VORTNOMBRO; ++n) {
     ASSERT_LT(CompareWords(RecordWord(n - 1), RecordWord(n)), 0)
-        << "records " << n - 1 << " \"" << RecordWord(n - 1) << "\" and " << n << " \"" << RecordWord(n) << "\"";
+        << "records " << n - 1 << " \"" << RecordWord(n - 1) << "\" and " << n << " \""
+        << RecordWord(n) << "\"";
   }
 }
 
@@ -86,33 +87,33 @@ TEST_F(ShippedWordList, FirstAndLastRecordsAreFound) {
 TEST_F(ShippedWordList, EverydayWordsAreFound) {
   // Accented letters: [ ŝ, \ ĝ, ] ĉ, ^ ĥ, _ ŭ, ` ĵ.
   const char* const kWords[] = {
-      "DOMO",     // house
-      "BELA",     // beautiful
-      "KATO",     // cat
-      "]AMBRO",   // ĉambro, room
-      "HUNDO",    // dog
-      "HUNDOJ",   // dogs
-      "AKVO",     // water
-      "PANO",     // bread
-      "ESTAS",    // is
-      "KAJ",      // and
-      "[IPO",     // ŝipo, ship
-      "\\ARDENO", // ĝardeno, garden
-      "`A_DO",    // ĵaŭdo, Thursday
-      "ANKA_",    // ankaŭ, also
-      "]EVALO",   // ĉevalo, horse
-      "E^O",      // eĥo, echo
+      "DOMO",      // house
+      "BELA",      // beautiful
+      "KATO",      // cat
+      "]AMBRO",    // ĉambro, room
+      "HUNDO",     // dog
+      "HUNDOJ",    // dogs
+      "AKVO",      // water
+      "PANO",      // bread
+      "ESTAS",     // is
+      "KAJ",       // and
+      "[IPO",      // ŝipo, ship
+      "\\ARDENO",  // ĝardeno, garden
+      "`A_DO",     // ĵaŭdo, Thursday
+      "ANKA_",     // ankaŭ, also
+      "]EVALO",    // ĉevalo, horse
+      "E^O",       // eĥo, echo
   };
   for (const char* word : kWords) EXPECT_TRUE(vortaro_->EKZISTAS(word)) << word;
 }
 
 TEST_F(ShippedWordList, NamesLettersOutsideTheGameAndOverlongKeysAreNotFound) {
   const char* const kKeys[] = {
-      "DOM",       // a word less its ending
-      "DOMOJNX",   // a word with a letter it cannot have
-      "PARIZO",    // a place name: capitalised in the sources
-      "DOMOJN",    // a real form, but one the ranking left out
-      "MALBONAJN", // longer than seven letters
+      "DOM",        // a word less its ending
+      "DOMOJNX",    // a word with a letter it cannot have
+      "PARIZO",     // a place name: capitalised in the sources
+      "DOMOJN",     // a real form, but one the ranking left out
+      "MALBONAJN",  // longer than seven letters
   };
   for (const char* key : kKeys) EXPECT_FALSE(vortaro_->EKZISTAS(key)) << key;
 }

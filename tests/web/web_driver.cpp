@@ -20,8 +20,9 @@ void Record(const literfal::RetaLudo& ludo) {
   const literfal::Stato& s = ludo.State();
   std::string words;
   for (const std::string& word : ludo.Vortoj()) words += (words.empty() ? "" : "|") + word;
-  std::printf("%.*s %d %d %d %d %d %d %d %s\n", 81, reinterpret_cast<const char*>(s.KRUCVORTO.data()),
-              s.LET, s.X, s.Y, s.REZULTO, s.NIVELO, s.INTERVAL, ludo.Finita() ? 1 : 0, words.c_str());
+  std::printf("%.*s %d %d %d %d %d %d %d %s\n", 81,
+              reinterpret_cast<const char*>(s.KRUCVORTO.data()), s.LET, s.X, s.Y, s.REZULTO,
+              s.NIVELO, s.INTERVAL, ludo.Finita() ? 1 : 0, words.c_str());
 }
 
 }  // namespace
@@ -43,13 +44,27 @@ int main(int argc, char** argv) {
   ludo.NovaLudo(seed);
   for (const char step : std::string(argv[3])) {
     switch (step) {
-      case 't': ludo.Tiko(); break;
-      case 'l': ludo.Klavo(literfal::Komando::Maldekstren); break;
-      case 'r': ludo.Klavo(literfal::Komando::Dekstren); break;
-      case 'u': ludo.Klavo(literfal::Komando::Hazardo); break;
-      case 'd': ludo.Klavo(literfal::Komando::Faligu); break;
-      case 'n': ludo.NovaLudo(seed + ++games); break;
-      default: std::fprintf(stderr, "unknown step %c\n", step); return 2;
+      case 't':
+        ludo.Tiko();
+        break;
+      case 'l':
+        ludo.Klavo(literfal::Komando::Maldekstren);
+        break;
+      case 'r':
+        ludo.Klavo(literfal::Komando::Dekstren);
+        break;
+      case 'u':
+        ludo.Klavo(literfal::Komando::Hazardo);
+        break;
+      case 'd':
+        ludo.Klavo(literfal::Komando::Faligu);
+        break;
+      case 'n':
+        ludo.NovaLudo(seed + ++games);
+        break;
+      default:
+        std::fprintf(stderr, "unknown step %c\n", step);
+        return 2;
     }
     Record(ludo);
   }

@@ -135,8 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(konzolaLoaded);
     const std::size_t n = std::min(size, kPlejBajtoj);
     FUZZ_CHECK(std::memcmp(konzola.bytes.data(), data, n) == 0);
-    FUZZ_CHECK(std::all_of(konzola.bytes.begin() + static_cast<std::ptrdiff_t>(n), konzola.bytes.end(),
-                           [](std::uint8_t b) { return b == 0; }));
+    FUZZ_CHECK(std::all_of(konzola.bytes.begin() + static_cast<std::ptrdiff_t>(n),
+                           konzola.bytes.end(), [](std::uint8_t b) { return b == 0; }));
   }
 
   // The windowed program: exactly the first 280 bytes, or "LITERFAL.REZ estas malbona".

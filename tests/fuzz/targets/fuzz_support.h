@@ -15,7 +15,8 @@
 namespace literfal::fuzz {
 
 inline const std::filesystem::path& ScratchDir() {
-  const bool inMemory = std::getenv("TMPDIR") == nullptr && std::filesystem::is_directory("/dev/shm");
+  const bool inMemory =
+      std::getenv("TMPDIR") == nullptr && std::filesystem::is_directory("/dev/shm");
   // Removed with all it holds by its TempDir when the fuzzer ends normally.
   static const testing::TempDir dir(inMemory ? std::filesystem::path("/dev/shm")
                                              : std::filesystem::temp_directory_path());
@@ -31,12 +32,12 @@ inline std::string WriteScratch(const char* name, std::string_view bytes) {
 
 using testing::ReadFile;
 
-#define FUZZ_CHECK(condition)                                                        \
-  do {                                                                               \
-    if (!(condition)) {                                                              \
+#define FUZZ_CHECK(condition)                                                            \
+  do {                                                                                   \
+    if (!(condition)) {                                                                  \
       std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                  \
-    }                                                                                \
+      std::abort();                                                                      \
+    }                                                                                    \
   } while (false)
 
 }  // namespace literfal::fuzz

@@ -66,7 +66,8 @@ void TiledFile(std::string_view rest) {
   const std::size_t extra = static_cast<unsigned char>(rest[0]);  // a longer file is fine
   std::string file;
   file.reserve(kVortaroBajtoj + extra);
-  while (file.size() < kVortaroBajtoj + extra) file.append(rest.substr(0, kVortaroBajtoj + extra - file.size()));
+  while (file.size() < kVortaroBajtoj + extra)
+    file.append(rest.substr(0, kVortaroBajtoj + extra - file.size()));
   const std::string path = fuzz::WriteScratch(kVortojDosiero, file);
   const Vortaro konzola = INITVORT(path);
   const Vortaro fenestra = LoadVortaroFenestra(path);
@@ -98,7 +99,8 @@ void SortedWords(std::string_view rest) {
   FUZZ_CHECK(vortaro.EKZISTAS("") == (padded || words.count("") != 0));
   for (const std::string& word : words) {
     for (const std::string& near : {word + 'A', word.substr(0, word.size() / 2), word + "\x5b"}) {
-      const bool expected = (near.empty() && padded) || (near.size() <= 7 && words.count(near) != 0);
+      const bool expected =
+          (near.empty() && padded) || (near.size() <= 7 && words.count(near) != 0);
       FUZZ_CHECK(vortaro.EKZISTAS(near) == expected);
     }
   }
