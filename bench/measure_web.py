@@ -1,0 +1,608 @@
+#!/usr/bin/env python3
+"""The web page beside bare pages, in one run of one browser (Debian's Chromium, headless).
+
+    measure_web.py SITE WEB_BENCH_WASM NATIVE_BENCH DATA_DIR RESULTS_MD
+                   [--rounds N] [--seconds N] [--lighthouse DIR]
+
+SITE is the built site (build-web/site), served by scripts/serve-web on 127.0.0.1 with gzip.
+The bare pages are written by the script into a folder of their own, served the same way by
+a second scripts/serve-web. Measures:
+  - transfer before the first frame: on a first visit (nothing cached, no service worker),
+    the gzip-encoded bodies of every response that started before the page's mark of its
+    first frame ("literfal-unua-bildo"), read from the browser's Resource Timing; the music
+    must not be among them, and is checked to be fetched once Play is pressed;
+  - navigation to the first frame, beside a bare page that draws one rectangle on a canvas
+    from an inline script and marks it the same way: --rounds rounds, each loading both once
+    on a first visit and once again with what the first left (cache, service worker), in an
+    order turned round from one round to the next; medians, and the medians of each
+    round's own ratio;
+  - the word search in the browser beside the native program on the same boards: the same
+    C++ file built as a WebAssembly module (WEB_BENCH_WASM, made as the site's module is)
+    and natively (NATIVE_BENCH), alternating, --rounds rounds;
+  - CPU during play beside a bare page running a 500 ms timer that does nothing, both shown
+    at once in two windows: the main thread's task and script time (DevTools Protocol
+    Performance.getMetrics) over --seconds, a fresh game each of --rounds rounds;
+  - timers while hidden: with setTimeout and setInterval counted by a script that the
+    DevTools Protocol adds to the pages (the site is not changed), the page is hidden by
+    minimising its window for a few seconds; the bare timer page likewise, to show that the
+    count sees a timer;
+  - with --lighthouse DIR: Lighthouse (installed from npm into DIR when it is not there)
+    with the same Chromium, categories performance, accessibility and best practices.
+Prints the figures and writes them to RESULTS_MD between its own markers. Needs chromium,
+chromium-driver and python3-selenium; Lighthouse needs Node.js and npm.
+"""
+
+import argparse
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.parse
+
+from selenium import webdriver
+from selenium.webdriver.chrome.options import Options
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+
+BEGIN = "<!-- measure_web: begin -->"
+END = "<!-- measure_web: end -->"
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+SERVE = os.path.join(ROOT, "scripts", "serve-web")
+MARK = "literfal-unua-bildo"
+WAIT = 60
+CHROMIUM_FLAGS = ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
+                  "--disable-background-networking", "--disable-component-update",
+                  "--disable-sync"] + (["--no-sandbox"] if os.geteuid() == 0 else [])
+LIGHTHOUSE = "lighthouse@12"
+CATEGORIES = ("performance", "accessibility", "best-practices")
+
+BARE_PAGE = """<!doctype html>
+<html lang="en">
+<head><meta charset="utf-8"><title>bare</title>
+<meta name="viewport" content="width=device-width, initial-scale=1"></head>
+<body>
+<canvas id="c" width="288" height="405"></canvas>
+<script>
+const g = document.getElementById("c").getContext("2d");
+g.fillStyle = "#ffff00";
+g.fillRect(0, 0, 288, 405);
+performance.mark("%s");
+</script>
+</body>
+</html>
+""" % MARK
+
+TIMER_PAGE = """<!doctype html>
+<html lang="en">
+<head><meta charset="utf-8"><title>timer</title></head>
+<body>
+<p>bare</p>
+<script>setInterval(() => {}, 500);</script>
+</body>
+</html>
+"""
+
+EMPTY_PAGE = """<!doctype html>
+<html lang="en"><head><meta charset="utf-8"><title>search</title></head><body></body></html>
+"""
+
+# Counts the page's timers: those pending (set, not yet run or cleared; an interval until it
+# is cleared), those set and those run while the page is hidden. The count at hiding is taken
+# in a task of its own, after every listener of the visibilitychange event has run.
+COUNT_TIMERS = """
+(() => {
+  const real = { setTimeout, clearTimeout, setInterval, clearInterval };
+  const pending = new Set();
+  const log = { hidings: 0, pendingAtHiding: 0, setWhileHidden: 0, runWhileHidden: 0,
+                hiddenMs: 0, hiddenSince: null };
+  window.__literfalTimers = log;
+  const hidden = () => document.visibilityState === "hidden";
+  const wrap = (fn, once, id) => function () {
+    if (once) pending.delete(id.value);
+    if (hidden()) log.runWhileHidden += 1;
+    if (typeof fn === "function") return fn.apply(this, arguments);
+  };
+  window.setTimeout = function (fn, delay, ...rest) {
+    const id = {};
+    id.value = real.setTimeout.call(window, wrap(fn, true, id), delay, ...rest);
+    pending.add(id.value);
+    if (hidden()) log.setWhileHidden += 1;
+    return id.value;
+  };
+  window.setInterval = function (fn, delay, ...rest) {
+    const id = {};
+    id.value = real.setInterval.call(window, wrap(fn, false, id), delay, ...rest);
+    pending.add(id.value);
+    if (hidden()) log.setWhileHidden += 1;
+    return id.value;
+  };
+  window.clearTimeout = (id) => { pending.delete(id); real.clearTimeout.call(window, id); };
+  window.clearInterval = (id) => { pending.delete(id); real.clearInterval.call(window, id); };
+  document.addEventListener("visibilitychange", () => {
+    if (hidden()) {
+      log.hidings += 1;
+      log.hiddenSince = performance.now();
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => { log.pendingAtHiding += pending.size; };
+      channel.port2.postMessage(0);
+    } else if (log.hiddenSince !== null) {
+      log.hiddenMs += performance.now() - log.hiddenSince;
+      log.hiddenSince = null;
+    }
+  });
+})();
+"""
+
+# The bench module with the word list, kept by the page for the rounds.
+LOAD_SEARCH = """
+const done = arguments[arguments.length - 1];
+(async () => {
+  const [module, words] = await Promise.all([
+    WebAssembly.instantiateStreaming(fetch("literfal_web_bench.wasm"), {}),
+    fetch("VORTOJ.BIN").then((r) => r.arrayBuffer()),
+  ]);
+  const f = module.instance.exports;
+  f._initialize();
+  const address = f.buffer(words.byteLength);  // may grow the memory: its buffer after
+  new Uint8Array(f.memory.buffer, address, words.byteLength).set(new Uint8Array(words));
+  if (f.prepare() !== 1) throw new Error("the word list was refused");
+  window.bench = f;
+  done(f.boards());
+})().catch((error) => done(String(error)));
+"""
+
+# One round: each set searched `repeats` times over after a pass to warm up, as the native
+# program does; [words, nanoseconds] for each.
+RUN_SEARCH = """
+const repeats = arguments[0];
+return repeats.map((n, set) => {
+  bench.search(set, 1);
+  const start = performance.now();
+  const words = bench.search(set, n);
+  return [words, (performance.now() - start) * 1e6];
+});
+"""
+
+SETS = ("1,000 boards of games played with random keys",
+        "1,000 boards of columns packed to random heights",
+        "1,000 full boards")
+REPEATS = (100, 10, 3)  # about 50 ms a set natively on this machine
+
+
+class Server:
+    """scripts/serve-web for one folder, until stop()."""
+
+    def __init__(self, folder):
+        self.process = subprocess.Popen([sys.executable, SERVE, "--folder", folder],
+                                        stdout=subprocess.PIPE, text=True)
+        self.address = self.process.stdout.readline().strip()
+        if not self.address.startswith("http://127.0.0.1:"):
+            self.stop()
+            sys.exit(f"scripts/serve-web did not start for {folder}")
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=WAIT)
+        self.process.stdout.close()
+
+
+def start_browser():
+    options = Options()
+    options.binary_location = "/usr/bin/chromium"
+    for flag in CHROMIUM_FLAGS:
+        options.add_argument(flag)
+    browser = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    browser.set_script_timeout(WAIT)
+    return browser
+
+
+def wait_until(predicate, what, timeout=WAIT):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.02)
+    sys.exit(f"waited {timeout} s for {what}")
+
+
+def first_frame(browser):
+    """Milliseconds from the start of the navigation to the page's mark of its first frame."""
+    return wait_until(lambda: browser.execute_script(
+        f"const m = performance.getEntriesByName('{MARK}'); return m.length ? m[0].startTime : 0"),
+        "the first frame")
+
+
+def forget(browser, address):
+    """A first visit again: no cache, no service worker, nothing stored for the site."""
+    browser.get("about:blank")
+    browser.execute_cdp_cmd("Network.clearBrowserCache", {})
+    browser.execute_cdp_cmd("Storage.clearDataForOrigin",
+                            {"origin": address.rstrip("/"), "storageTypes": "all"})
+
+
+def bare_folder(work, bench_wasm, data):
+    folder = os.path.join(work, "bare")
+    os.makedirs(folder)
+    for name, text in (("index.html", BARE_PAGE), ("timer.html", TIMER_PAGE),
+                       ("search.html", EMPTY_PAGE)):
+        with open(os.path.join(folder, name), "w") as f:
+            f.write(text)
+    shutil.copy(bench_wasm, os.path.join(folder, "literfal_web_bench.wasm"))
+    shutil.copy(os.path.join(data, "VORTOJ.BIN"), folder)
+    return folder
+
+
+def measure_transfer(browser, site):
+    """Bytes before the first frame on a first visit: gzip-encoded bodies, and on the wire
+    (with headers); the responses counted; whether the music came before Play and after."""
+    forget(browser, site)
+    browser.get(site)
+    mark = first_frame(browser)
+    entries = browser.execute_script("""
+        return performance.getEntriesByType('navigation').concat(
+          performance.getEntriesByType('resource')).map((e) => ({
+            name: e.name, start: e.startTime, encoded: e.encodedBodySize,
+            decoded: e.decodedBodySize, transfer: e.transferSize }));""")
+    before = [e for e in entries if e["start"] < mark]
+    # Past the first frame the page settles; the music must still not have been fetched.
+    time.sleep(2)
+    music = "return performance.getEntriesByType('resource').some((e) => e.name.endsWith('/muziko.ogg'))"
+    music_before_play = browser.execute_script(music)
+    browser.find_element(By.ID, "ludu").click()
+    music_after_play = bool(wait_until(lambda: browser.execute_script(music), "the music after Play",
+                                       timeout=15))
+    browser.find_element(By.ID, "pauzu").click()
+    return {
+        "encoded": sum(e["encoded"] for e in before),
+        "transfer": sum(e["transfer"] for e in before),
+        "decoded": sum(e["decoded"] for e in before),
+        "files": sorted((urllib.parse.urlsplit(e["name"]).path.rsplit("/", 1)[-1] or "index.html",
+                         e["encoded"]) for e in before),
+        "music_before_play": music_before_play,
+        "music_after_play": music_after_play,
+    }
+
+
+# When the last response that started before the first frame had come in.
+LAST_RESPONSE = """
+const mark = performance.getEntriesByName(arguments[0])[0].startTime;
+return Math.max(...performance.getEntriesByType('navigation').concat(
+  performance.getEntriesByType('resource')).filter((e) => e.startTime < mark)
+  .map((e) => e.responseEnd));
+"""
+
+
+def measure_navigation(browser, pages, rounds):
+    """Milliseconds to the first frame on a first visit and coming back, and to the last
+    response before it on the first visit: a list per page and figure, one entry a round."""
+    times = {(name, visit): [] for name in pages for visit in ("first", "files", "again")}
+    order = list(pages)
+    for _ in range(rounds):
+        for name in order:
+            forget(browser, pages[name])
+            browser.get(pages[name])
+            times[(name, "first")].append(first_frame(browser))
+            times[(name, "files")].append(browser.execute_script(LAST_RESPONSE, MARK))
+            # Again, as a player coming back: what the first visit left is there (the game's
+            # service worker has taken the site by then).
+            time.sleep(0.5)
+            browser.get("about:blank")
+            browser.get(pages[name])
+            times[(name, "again")].append(first_frame(browser))
+        order.reverse()
+    return times
+
+
+def measure_search(browser, bare, native, data, rounds):
+    """Nanoseconds a board for each set, browser and native, one entry per round each."""
+    browser.get(bare + "search.html")
+    loaded = browser.execute_async_script(LOAD_SEARCH)
+    if not isinstance(loaded, int):
+        sys.exit(f"the bench module did not load: {loaded}")
+    web = [[] for _ in SETS]
+    own = [[] for _ in SETS]
+    words = [None] * len(SETS)
+
+    def in_browser():
+        for s, (count, ns) in enumerate(browser.execute_script(RUN_SEARCH, list(REPEATS))):
+            web[s].append(ns / REPEATS[s] / loaded)
+            check(s, count)
+
+    def natively():
+        out = subprocess.run([native, os.path.join(data, "VORTOJ.BIN")] +
+                             [str(n) for n in REPEATS], check=True, capture_output=True,
+                             text=True).stdout
+        for line in out.splitlines():
+            s, count, ns = line.split()
+            own[int(s)].append(float(ns) / REPEATS[int(s)] / loaded)
+            check(int(s), int(count))
+
+    def check(s, count):
+        if words[s] is None:
+            words[s] = count
+        elif words[s] != count:
+            sys.exit(f"set {s}: {count} words removed against {words[s]}: not the same work")
+
+    runs = [in_browser, natively]
+    for _ in range(rounds):
+        for run in runs:
+            run()
+        runs.reverse()
+    return web, own, [w / REPEATS[s] / loaded for s, w in enumerate(words)]
+
+
+def metrics(browser):
+    got = browser.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
+    return {m["name"]: m["value"] for m in got}
+
+
+def visible(browser):
+    return browser.execute_script("return document.visibilityState") == "visible"
+
+
+def measure_cpu(browser, site, timer_page, rounds, seconds):
+    """Per round: the main thread's task and script seconds a second of each page, over the
+    same wall time, both pages shown at once in two windows. The game page is left open."""
+    forget(browser, site)
+    game = browser.current_window_handle
+    browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": COUNT_TIMERS})
+    browser.get(site)
+    first_frame(browser)
+    browser.execute_cdp_cmd("Performance.enable", {"timeDomain": "timeTicks"})
+    browser.switch_to.new_window("window")
+    timer = browser.current_window_handle
+    browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": COUNT_TIMERS})
+    browser.get(timer_page)
+    browser.execute_cdp_cmd("Performance.enable", {"timeDomain": "timeTicks"})
+    figures = []
+    for _ in range(rounds):
+        browser.switch_to.window(game)
+        # A fresh game, so that no round meets the game-over message (a game without keys
+        # lasts longer than a round).
+        browser.execute_script(
+            "document.querySelector('#menueroj [data-komando=\"nova\"]').click()")
+        time.sleep(1)
+        pages = {game: None, timer: None}
+        for handle in pages:
+            browser.switch_to.window(handle)
+            if not visible(browser):
+                sys.exit("a page of the CPU figure is not shown")
+            pages[handle] = metrics(browser)
+        time.sleep(seconds)
+        for handle in reversed(list(pages)):
+            browser.switch_to.window(handle)
+            after = metrics(browser)
+            before = pages[handle]
+            wall = after["Timestamp"] - before["Timestamp"]
+            pages[handle] = {k: (after[k] - before[k]) / wall
+                             for k in ("TaskDuration", "ScriptDuration")}
+            if handle == game and browser.execute_script(
+                    "return document.getElementById('mesagho').open"):
+                sys.exit("the game ended during a round of the CPU figure")
+        figures.append((pages[game], pages[timer]))
+    return figures, game, timer
+
+
+def hidden_timers(browser, handle, seconds):
+    """The counts of the page in window `handle` over `seconds` with its window minimised."""
+    browser.switch_to.window(handle)
+    rect = browser.get_window_rect()
+    browser.minimize_window()
+    time.sleep(seconds)
+    browser.set_window_rect(**rect)
+    log = wait_until(lambda: browser.execute_script(
+        "const l = window.__literfalTimers; return l.hiddenSince === null ? l : null"),
+        "the page shown again")
+    if log["hidings"] != 1 or log["hiddenMs"] < seconds * 1000 * 0.8:
+        sys.exit(f"the page was not hidden as meant: {log}")
+    return log
+
+
+def lighthouse(folder, address, work):
+    """Lighthouse's scores (0-100) by category and the audits that failed, or its words when
+    it could not run."""
+    program = os.path.join(folder, "node_modules", ".bin", "lighthouse")
+    if not os.path.exists(program):
+        if shutil.which("npm") is None:
+            return None, "npm is not installed (scripts/install-deps bench)"
+        os.makedirs(folder, exist_ok=True)
+        installed = subprocess.run(["npm", "install", "--prefix", folder, "--no-audit", "--no-fund",
+                                    "--loglevel=error", LIGHTHOUSE], capture_output=True, text=True)
+        if installed.returncode != 0:
+            return None, "npm install " + LIGHTHOUSE + ": " + (installed.stderr or installed.stdout)[-800:]
+    report = os.path.join(work, "lighthouse.json")
+    ran = subprocess.run(
+        [program, address, "--only-categories=" + ",".join(CATEGORIES), "--output=json",
+         "--output-path=" + report, "--quiet", "--chrome-flags=" + " ".join(CHROMIUM_FLAGS)],
+        capture_output=True, text=True, env=dict(os.environ, CHROME_PATH="/usr/bin/chromium"),
+        timeout=300)
+    if ran.returncode != 0 or not os.path.exists(report):
+        return None, "lighthouse: " + (ran.stderr or ran.stdout)[-800:]
+    with open(report) as f:
+        result = json.load(f)
+    scores = {c: round(result["categories"][c]["score"] * 100) for c in CATEGORIES
+              if result["categories"][c]["score"] is not None}
+    failed = []
+    for c in CATEGORIES:
+        for ref in result["categories"][c]["auditRefs"]:
+            audit = result["audits"][ref["id"]]
+            if ref["weight"] > 0 and audit["score"] is not None and audit["score"] < 0.9:
+                failed.append(f"{c}: {audit['title']} ({audit.get('displayValue') or audit['score']})")
+    timings = {k: result["audits"][k].get("displayValue") for k in
+               ("first-contentful-paint", "largest-contentful-paint", "total-blocking-time",
+                "cumulative-layout-shift", "speed-index") if k in result["audits"]}
+    return {"scores": scores, "failed": failed, "timings": timings,
+            "version": result.get("lighthouseVersion")}, None
+
+
+def write_results(path, lines):
+    text = open(path).read() if os.path.exists(path) else ""
+    section = "\n".join([BEGIN] + lines + [END]) + "\n"
+    if BEGIN in text and END in text:
+        text = text[:text.index(BEGIN)] + section + text[text.index(END) + len(END) + 1:]
+    else:
+        text = text.rstrip("\n") + "\n\n" + section
+    with open(path, "w") as f:
+        f.write(text)
+
+
+def median_ratio(a, b):
+    return statistics.median(x / y for x, y in zip(a, b))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("site")
+    parser.add_argument("bench_wasm")
+    parser.add_argument("native_bench")
+    parser.add_argument("data")
+    parser.add_argument("results")
+    parser.add_argument("--rounds", type=int, default=11)
+    parser.add_argument("--seconds", type=float, default=10)
+    parser.add_argument("--hidden", type=float, default=5, help="seconds hidden")
+    parser.add_argument("--lighthouse", metavar="DIR",
+                        help="run Lighthouse, installed from npm into DIR if need be")
+    args = parser.parse_args()
+
+    work = tempfile.mkdtemp(prefix="literfal-web-bench-")
+    servers = []
+    browser = None
+    try:
+        servers.append(Server(os.path.abspath(args.site)))
+        servers.append(Server(bare_folder(work, args.bench_wasm, args.data)))
+        site, bare = servers[0].address, servers[1].address
+        browser = start_browser()
+        browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 1280, "height": 800, "deviceScaleFactor": 1, "mobile": False})
+
+        transfer = measure_transfer(browser, site)
+        navigation = measure_navigation(browser, {"bare": bare, "game": site}, args.rounds)
+        web, own, words = measure_search(browser, bare, os.path.abspath(args.native_bench),
+                                         args.data, args.rounds)
+        cpu, game, timer = measure_cpu(browser, site, bare + "timer.html", args.rounds,
+                                       args.seconds)
+        hidden_game = hidden_timers(browser, game, args.hidden)
+        hidden_timer = hidden_timers(browser, timer, args.hidden)
+        browser.quit()
+        browser = None
+        if args.lighthouse:
+            report, failure = lighthouse(os.path.abspath(args.lighthouse), site, work)
+        else:
+            report, failure = None, "not run (bench/run-all.sh runs it)"
+    finally:
+        if browser is not None:
+            browser.quit()
+        for server in servers:
+            server.stop()
+        shutil.rmtree(work, ignore_errors=True)
+
+    def nav(name, visit):
+        return statistics.median(navigation[(name, visit)])
+
+    n = args.rounds
+    kb = transfer["encoded"] / 1000
+    files = ", ".join(f"{name} {size / 1000:.1f}" for name, size in transfer["files"])
+    task = [g["TaskDuration"] / t["TaskDuration"] for g, t in cpu]
+    script = [g["ScriptDuration"] / t["ScriptDuration"] for g, t in cpu]
+    gtask = statistics.median(g["TaskDuration"] for g, _ in cpu) * 100
+    ttask = statistics.median(t["TaskDuration"] for _, t in cpu) * 100
+    gscript = statistics.median(g["ScriptDuration"] for g, _ in cpu) * 100
+    tscript = statistics.median(t["ScriptDuration"] for _, t in cpu) * 100
+    game_timers = (hidden_game["pendingAtHiding"] + hidden_game["setWhileHidden"])
+    timer_timers = (hidden_timer["pendingAtHiding"] + hidden_timer["setWhileHidden"])
+    s = f"{args.seconds:g} s"
+    lines = [
+        "## The web page beside bare pages",
+        "",
+        f"Made by `bench/measure_web.py` on {time.strftime('%Y-%m-%d')}, in one run of one "
+        "headless Chromium (" + browser_version() + "), the site (`build-web/site`) and the "
+        "bare pages each served by `scripts/serve-web` on 127.0.0.1 with gzip. The machine's 2 "
+        "cores are shared with other work: every figure is a median over rounds, and every "
+        "ratio the median of each round's own ratio, the two sides measured one right after "
+        "the other or at once, in an order turned round from one round to the next.",
+        "",
+        "| What | Web page | Reference | Ratio | Goal |",
+        "|---|---|---|---|---|",
+        f"| transfer before the first frame, first visit: gzip-encoded bodies | "
+        f"{kb:.1f} KB | | | at most 80 KB |",
+        f"| the same on the wire, with the headers | {transfer['transfer'] / 1000:.1f} KB | "
+        f"| | |",
+        f"| the music among them / fetched once Play is pressed | "
+        f"{'yes' if transfer['music_before_play'] else 'no'} / "
+        f"{'yes' if transfer['music_after_play'] else 'no'} | | | no / yes |",
+        f"| navigation to the first frame, first visit ({n} rounds), beside a bare page "
+        f"drawing one canvas rectangle | {nav('game', 'first'):.0f} ms | "
+        f"{nav('bare', 'first'):.0f} ms | "
+        f"{median_ratio(navigation[('game', 'first')], navigation[('bare', 'first')]):.2f} | "
+        "at most 1.5 |",
+        f"| of the first visit's time: until the last response before the first frame is in "
+        f"| {nav('game', 'files'):.0f} ms | {nav('bare', 'files'):.0f} ms | | |",
+        f"| the same, coming back (cache and service worker) | {nav('game', 'again'):.0f} ms | "
+        f"{nav('bare', 'again'):.0f} ms | "
+        f"{median_ratio(navigation[('game', 'again')], navigation[('bare', 'again')]):.2f} | |",
+    ]
+    for i, name in enumerate(SETS):
+        lines.append(
+            f"| word search in the browser beside the native program ({n} rounds): {name}, "
+            f"{words[i]:.2f} words a board | {statistics.median(web[i]) / 1000:.2f} µs a board | "
+            f"{statistics.median(own[i]) / 1000:.2f} µs a board | "
+            f"{median_ratio(web[i], own[i]):.2f} | {'at most 1.3' if i == 0 else ''} |")
+    lines += [
+        f"| CPU during play ({n} rounds of {s}): the main thread's tasks, beside a bare page "
+        f"with a 500 ms timer | {gtask:.3f} % | {ttask:.3f} % | {statistics.median(task):.2f} | "
+        "at most 1.5 |",
+        f"| the same, script alone | {gscript:.3f} % | {tscript:.3f} % | "
+        f"{statistics.median(script):.2f} | |",
+        f"| timers pending or set while hidden ({args.hidden:g} s with its window minimised) | "
+        f"{game_timers} | {timer_timers} (the bare timer page) | | 0 |",
+        f"| timer callbacks run while hidden | {hidden_game['runWhileHidden']} | "
+        f"{hidden_timer['runWhileHidden']} (the bare timer page) | | 0 |",
+        "",
+        f"Files before the first frame (KB gzip-encoded): {files}.",
+        "",
+        "The transfer counts every response that started before the page marked its first "
+        "frame, from the browser's Resource Timing, on a first visit (cache, storage and "
+        "service worker cleared through the DevTools Protocol). Navigation is the time of that "
+        "mark from the start of the navigation; the bare page marks its rectangle the same way, "
+        "from an inline script. The word search runs the same C++ file "
+        "(`bench/search_bench.cpp`) on the same boards in both: in the browser as a WebAssembly "
+        "module built as the site's (clang, `-Os`), timed with `performance.now()`, and as "
+        "`literfal_search_bench` (Release, `-O2`), timed with the steady clock; each side "
+        "warms up with one pass, and both remove the same words. CPU is the DevTools "
+        "Protocol's `Performance.getMetrics` (TaskDuration, ScriptDuration) of each page "
+        "over the same wall time, in per cent of one core, the two pages shown at once in two "
+        "windows, a fresh game without keys each round. The timers are counted by a script the "
+        "DevTools Protocol adds to the pages (`setTimeout`, `setInterval`): pending when the "
+        "page is hidden (after its own handlers have run), and set or run while hidden.",
+        "",
+    ]
+    if report is None:
+        lines.append(f"Lighthouse: {failure.strip()}")
+    else:
+        scores = ", ".join(f"{c} **{report['scores'].get(c, '?')}**" for c in CATEGORIES)
+        lines.append(f"Lighthouse {report['version']} (`{LIGHTHOUSE}` from npm, its default "
+                     "mobile emulation with simulated slow 4G and CPU, the system Chromium "
+                     f"headless): {scores} (goal at least 95 each). Its timings: " +
+                     ", ".join(f"{k.replace('-', ' ')} {v}" for k, v in report["timings"].items())
+                     + ". " + ("Audits below 0.9: " + "; ".join(report["failed"]) + "."
+                               if report["failed"] else "No weighted audit below 0.9."))
+    print("\n".join(lines))
+    write_results(args.results, lines)
+
+
+def browser_version():
+    try:
+        out = subprocess.run(["/usr/bin/chromium", "--version"], capture_output=True, text=True,
+                             timeout=30).stdout
+        return " ".join(out.split()[:2]) or "Chromium"
+    except (OSError, subprocess.TimeoutExpired):
+        return "Chromium"
+
+
+if __name__ == "__main__":
+    main()
