@@ -404,8 +404,9 @@ def hidden_timers(browser, handle, seconds):
 
 
 def lighthouse(folder, address, work):
-    """Lighthouse's scores (0-100) by category and the audits that failed, or its words when
-    it could not run."""
+    """Lighthouse's reports, its default mobile run and its desktop one: the scores (0-100)
+    by category, the weighted audits below 0.9, some timings and its warnings; or, when it
+    could not run, what it said."""
     program = os.path.join(folder, "node_modules", ".bin", "lighthouse")
     if not os.path.exists(program):
         if shutil.which("npm") is None:
@@ -414,30 +415,35 @@ def lighthouse(folder, address, work):
         installed = subprocess.run(["npm", "install", "--prefix", folder, "--no-audit", "--no-fund",
                                     "--loglevel=error", LIGHTHOUSE], capture_output=True, text=True)
         if installed.returncode != 0:
-            return None, "npm install " + LIGHTHOUSE + ": " + (installed.stderr or installed.stdout)[-800:]
-    report = os.path.join(work, "lighthouse.json")
-    ran = subprocess.run(
-        [program, address, "--only-categories=" + ",".join(CATEGORIES), "--output=json",
-         "--output-path=" + report, "--quiet", "--chrome-flags=" + " ".join(CHROMIUM_FLAGS)],
-        capture_output=True, text=True, env=dict(os.environ, CHROME_PATH="/usr/bin/chromium"),
-        timeout=300)
-    if ran.returncode != 0 or not os.path.exists(report):
-        return None, "lighthouse: " + (ran.stderr or ran.stdout)[-800:]
-    with open(report) as f:
-        result = json.load(f)
-    scores = {c: round(result["categories"][c]["score"] * 100) for c in CATEGORIES
-              if result["categories"][c]["score"] is not None}
-    failed = []
-    for c in CATEGORIES:
-        for ref in result["categories"][c]["auditRefs"]:
-            audit = result["audits"][ref["id"]]
-            if ref["weight"] > 0 and audit["score"] is not None and audit["score"] < 0.9:
-                failed.append(f"{c}: {audit['title']} ({audit.get('displayValue') or audit['score']})")
-    timings = {k: result["audits"][k].get("displayValue") for k in
-               ("first-contentful-paint", "largest-contentful-paint", "total-blocking-time",
-                "cumulative-layout-shift", "speed-index") if k in result["audits"]}
-    return {"scores": scores, "failed": failed, "timings": timings,
-            "version": result.get("lighthouseVersion")}, None
+            return None, f"npm install {LIGHTHOUSE}: " + (installed.stderr or installed.stdout)[-800:]
+    reports = []
+    for form, extra in (("mobile", []), ("desktop", ["--preset=desktop"])):
+        path = os.path.join(work, f"lighthouse-{form}.json")
+        ran = subprocess.run(
+            [program, address, "--only-categories=" + ",".join(CATEGORIES), "--output=json",
+             "--output-path=" + path, "--quiet", "--chrome-flags=" + " ".join(CHROMIUM_FLAGS)]
+            + extra, capture_output=True, text=True, timeout=300,
+            env=dict(os.environ, CHROME_PATH="/usr/bin/chromium"))
+        if ran.returncode != 0 or not os.path.exists(path):
+            return None, "lighthouse: " + (ran.stderr or ran.stdout)[-800:]
+        with open(path) as f:
+            result = json.load(f)
+        scores = {c: round(result["categories"][c]["score"] * 100) for c in CATEGORIES
+                  if result["categories"][c]["score"] is not None}
+        failed = []
+        for c in CATEGORIES:
+            for ref in result["categories"][c]["auditRefs"]:
+                audit = result["audits"][ref["id"]]
+                if ref["weight"] > 0 and audit["score"] is not None and audit["score"] < 0.9:
+                    failed.append(f"{audit['title']} {audit.get('displayValue') or audit['score']}")
+        timings = {k: result["audits"][k].get("displayValue") for k in
+                   ("first-contentful-paint", "largest-contentful-paint", "total-blocking-time",
+                    "cumulative-layout-shift") if k in result["audits"]}
+        reports.append({"form": form, "scores": scores, "failed": failed, "timings": timings,
+                        "version": result.get("lighthouseVersion"),
+                        "index": result.get("environment", {}).get("benchmarkIndex"),
+                        "warnings": [w.split(".")[0] for w in result.get("runWarnings", [])]})
+    return reports, None
 
 
 def write_results(path, lines):
@@ -542,7 +548,7 @@ def main():
         "at most 1.5 |",
         f"| of the first visit's time: until the last response before the first frame is in "
         f"| {nav('game', 'files'):.0f} ms | {nav('bare', 'files'):.0f} ms | | |",
-        f"| the same, coming back (cache and service worker) | {nav('game', 'again'):.0f} ms | "
+        f"| navigation to the first frame, coming back (cache and service worker) | {nav('game', 'again'):.0f} ms | "
         f"{nav('bare', 'again'):.0f} ms | "
         f"{median_ratio(navigation[('game', 'again')], navigation[('bare', 'again')]):.2f} | |",
     ]
@@ -584,13 +590,19 @@ def main():
     if report is None:
         lines.append(f"Lighthouse: {failure.strip()}")
     else:
-        scores = ", ".join(f"{c} **{report['scores'].get(c, '?')}**" for c in CATEGORIES)
-        lines.append(f"Lighthouse {report['version']} (`{LIGHTHOUSE}` from npm, its default "
-                     "mobile emulation with simulated slow 4G and CPU, the system Chromium "
-                     f"headless): {scores} (goal at least 95 each). Its timings: " +
-                     ", ".join(f"{k.replace('-', ' ')} {v}" for k, v in report["timings"].items())
-                     + ". " + ("Audits below 0.9: " + "; ".join(report["failed"]) + "."
-                               if report["failed"] else "No weighted audit below 0.9."))
+        lines += [f"Lighthouse {report[0]['version']} (`{LIGHTHOUSE}` from npm, with the system "
+                  "Chromium headless) against the served site; goal at least 95 each:", ""]
+        for r in report:
+            scores = ", ".join(f"{c} **{r['scores'].get(c, '?')}**" for c in CATEGORIES)
+            how = ("its default mobile emulation (simulated slow 4G, CPU slowed 4 times)"
+                   if r["form"] == "mobile" else "its desktop preset")
+            lines.append(
+                f"- {how}: {scores}; " +
+                ", ".join(f"{k.replace('-', ' ')} {v}" for k, v in r["timings"].items()) +
+                (". Weighted audits below 0.9: " + "; ".join(r["failed"]) if r["failed"] else
+                 ". No weighted audit below 0.9") +
+                f". Its CPU benchmark index of this machine: {r['index']:.0f}" +
+                ("; it warned: " + "; ".join(r["warnings"]) if r["warnings"] else "") + ".")
     print("\n".join(lines))
     write_results(args.results, lines)
 
