@@ -23,8 +23,10 @@ namespace {
 // Test runs of the whole program set LITERFAL_TEST_CLOSE_BOXES: every message box is
 // written to the standard error and closed, so that a start-up failure can be checked
 // from its message and exit status without a person at the screen.
+bool ForTests() { return std::getenv("LITERFAL_TEST_CLOSE_BOXES") != nullptr; }
+
 void CloseBoxesForTests(QApplication& app) {
-  if (std::getenv("LITERFAL_TEST_CLOSE_BOXES") == nullptr) return;
+  if (!ForTests()) return;
   auto* timer = new QTimer(&app);
   QObject::connect(timer, &QTimer::timeout, [] {
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
@@ -69,6 +71,14 @@ int Run(QApplication& app) {
   if (rezultoj.Terminated) return 0;  // a bad results file: no game is played
   form2.show();
   new AfterFirstExpose(form2.windowHandle(), SetProgramIcon);
+  // The music, loaded after the first paint, is the last file the start checks: from here
+  // on no start-up box can come, and a test need not wait any longer to know it.
+  if (ForTests()) {
+    QObject::connect(form2.MediaPlayer1, &TMediaPlayer::Loaded, [] {
+      std::fprintf(stderr, "started\n");
+      std::fflush(stderr);
+    });
+  }
   return app.exec();
 }
 

@@ -105,7 +105,9 @@ void TMediaPlayer::LoadAfterFirstPaint() {
   } catch (const std::exception& error) {
     state_ = TState::Closed;
     emit LoadFailed(QString::fromUtf8(error.what()));
+    return;
   }
+  emit Loaded();
 }
 
 void TMediaPlayer::SetButtons(bool playEnabled, bool pauseEnabled) {

@@ -59,6 +59,8 @@ class TMediaPlayer : public QWidget {
   void Notify(bool successful);
   // The music could not be loaded after the first paint: the message for the player.
   void LoadFailed(const QString& message);
+  // The music was loaded after the first paint: Play is offered.
+  void Loaded();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -10,8 +10,8 @@ file of the folder as it was (nothing changed, nothing lost, nothing added).
 lflinux runs in a pseudo-terminal of 80x25; when it reaches the menu it is shown its
 results screen ("3") and then ended with "4". literfal runs on Qt's offscreen platform
 with LITERFAL_TEST_CLOSE_BOXES, so that each message box is printed ("box: ...") and
-closed; a start that shows no box and is still running after a few seconds counts as a
-good start, and the program is then ended with SIGTERM.
+closed; a start that shows no box and ends in "started" (the last file checked, the
+window shown) counts as a good start, and the program is then ended with SIGTERM.
 
 As root, every case runs as the user "nobody" (root ignores permission bits), in a
 folder owned by nobody. Exit status 77: skipped (a needed part is missing).
@@ -22,15 +22,18 @@ import pwd
 import grp
 import random
 import re
+import selectors
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from literfal_test import REZ_SIZE, VORTOJ_SIZE, read_file, table, write_file  # noqa: E402
+from literfal_test import (REZ_SIZE, VORTOJ_SIZE, read_file, runnable_by_anyone, table,  # noqa: E402
+                           write_file)
 
 PROGRAM = None
 DATA_DIR = None
@@ -124,8 +127,8 @@ LEAVE = "\x1b[?25h\x1b[?1049l"
 # What AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer print.
 SANITIZER_REPORT = r"runtime error:|ERROR: AddressSanitizer|ERROR: LeakSanitizer"
 
-# How long a good start of literfal must stay up without a box.
-LITERFAL_SETTLE_S = 4.0
+# An upper bound for literfal's start, never a pass/fail time.
+LITERFAL_START_S = 120
 
 
 def good_results_file():
@@ -220,10 +223,11 @@ class Folder:
 
 
 def command(user):
+    # Through env: pexpect would split a lone command at its spaces.
     if user is None:
-        return [PROGRAM]
+        return ["env", PROGRAM]
     return ["setpriv", "--reuid=%d" % user[0], "--regid=%d" % user[1], "--clear-groups", "--",
-            PROGRAM]
+            runnable_by_anyone(PROGRAM)]
 
 
 def run_lflinux(folder, user):
@@ -251,26 +255,39 @@ def run_lflinux(folder, user):
     return child.exitstatus, output
 
 
-def run_literfal(folder, home, user, settle):
+def run_literfal(folder, home, user):
     """Starts literfal offscreen; returns (status, stderr) where status is None when it
-    was still running after `settle` seconds (then it is ended with SIGTERM)."""
+    wrote "started" (its start is over and no box came; it is then ended with SIGTERM)."""
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LITERFAL_TEST_CLOSE_BOXES="1",
                XDG_RUNTIME_DIR=home, HOME=home)
-    with tempfile.TemporaryFile() as errors:
-        process = subprocess.Popen(command(user), cwd=folder, env=env, stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.DEVNULL, stderr=errors)
-        try:
-            status = process.wait(timeout=settle)
-        except subprocess.TimeoutExpired:
-            status = None
+    process = subprocess.Popen(command(user), cwd=folder, env=env, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    errors = b""
+    status = None
+    try:
+        # A start is waited for as long as it takes (a loaded machine, a sanitized build).
+        with selectors.DefaultSelector() as selector:
+            selector.register(process.stderr, selectors.EVENT_READ)
+            end = time.monotonic() + LITERFAL_START_S
+            while b"started\n" not in errors:
+                if not selector.select(max(0, end - time.monotonic())):
+                    raise AssertionError("neither started nor ended: " + errors.decode())
+                data = os.read(process.stderr.fileno(), 65536)
+                if not data:  # the program has ended
+                    status = process.wait(timeout=LITERFAL_START_S)
+                    break
+                errors += data
+    finally:
+        if process.poll() is None:
             process.send_signal(signal.SIGTERM)
             try:
                 process.wait(timeout=20)
             except subprocess.TimeoutExpired:
                 process.kill()
                 process.wait()
-        errors.seek(0)
-        return status, errors.read().decode("utf-8", "replace")
+        errors += process.stderr.read()
+        process.stderr.close()
+    return status, errors.decode("utf-8", "replace")
 
 
 class Sweep(unittest.TestCase):
@@ -300,10 +317,7 @@ class Sweep(unittest.TestCase):
                     if expected[1] is not None:
                         self.assertIn(expected[1], output)
             else:
-                # A failing start is waited for as long as it takes (a loaded machine, a
-                # sanitized build); a good one is watched for a few seconds.
-                settle = LITERFAL_SETTLE_S if expected[0] == "runs" else 120
-                status, errors = run_literfal(folder.path, folder.home, user, settle)
+                status, errors = run_literfal(folder.path, folder.home, user)
                 boxes = [line[5:] for line in errors.splitlines() if line.startswith("box: ")]
                 if expected[0] == "runs":
                     self.assertEqual(boxes, [], errors)
