@@ -9,7 +9,8 @@ launchers run from a pseudo-terminal, and the Debian packages of packaging/build
 
 WINDOWED is 1 when the build has the windowed program literfal; the Package tests read
 the packages in BUILD/tests/install/deb. Needs Debian's python3-pexpect (seen by
-/usr/bin/python3), desktop-file-utils, appstream, man-db, dpkg-dev and lintian.
+/usr/bin/python3), desktop-file-utils, appstream, man-db, dpkg-dev and lintian; the
+packages' autopkgtests need xvfb, xauth and xdotool.
 """
 
 import gzip
@@ -45,8 +46,8 @@ else:
 
 def package_files(command_dir="usr/bin", changelog=False):
     """The files of each package, relative to DESTDIR, prefix /usr: {package: [files]}.
-    A plain install holds them all, without the Debian changelogs."""
-    docs = ["copyright"] + (["changelog.Debian.gz"] if changelog else [])
+    A plain install holds them all, without the packages' changelogs."""
+    docs = ["copyright"] + (["changelog.gz"] if changelog else [])
     packages = {
         "literfal-data": [
             "usr/share/literfal/VORTOJ.BIN",
@@ -370,37 +371,44 @@ def relation_names(relations):
 
 
 class Package(unittest.TestCase):
-    """The packages of packaging/build-deb, read with dpkg-deb and checked by lintian."""
+    """The packages of packaging/build-deb (dpkg-buildpackage with debian/), read with
+    dpkg-deb, checked by lintian and tried with their autopkgtests."""
 
     NAMES = ("literfal-data", "lflinux", "literfal")
+    DEBUG = ("lflinux-dbgsym", "literfal-dbgsym")
 
     @classmethod
     def setUpClass(cls):
         cls.debs = {}
         for deb in DEBS.glob("*.deb"):
             cls.debs[deb.name.split("_")[0]] = deb
+        cls.version = run(["dpkg-parsechangelog", "-l", str(SOURCE / "debian/changelog"),
+                           "-S", "Version"], check=True).stdout.strip()
 
     def field(self, package, name):
         return run(["dpkg-deb", "-f", str(self.debs[package]), name], check=True).stdout.strip()
 
-    def test_three_packages_named_for_apt_install(self):
-        self.assertEqual(sorted(self.debs), sorted(self.NAMES))
+    def test_three_packages_and_their_symbols_named_for_apt_install(self):
+        self.assertEqual(sorted(self.debs), sorted(self.NAMES + self.DEBUG))
         arch = run(["dpkg", "--print-architecture"], check=True).stdout.strip()
+        self.assertRegex(self.version, r"^\d+\.\d+\.\d+$")  # a native package
         for package, deb in self.debs.items():
             with self.subTest(package=package):
-                version = self.field(package, "Version")
-                self.assertRegex(version, r"^\d+\.\d+\.\d+-\d+$")
+                self.assertEqual(self.field(package, "Version"), self.version)
                 self.assertEqual(self.field(package, "Architecture"),
                                  "all" if package == "literfal-data" else arch)
-                self.assertEqual(deb.name, f"{package}_{version}_{self.field(package, 'Architecture')}.deb")
+                self.assertEqual(deb.name, f"{package}_{self.version}_{self.field(package, 'Architecture')}.deb")
 
     def test_control_fields(self):
         for package in self.NAMES:
             with self.subTest(package=package):
                 self.assertEqual(self.field(package, "Package"), package)
-                self.assertEqual(self.field(package, "Source"), "literfal")
+                # dpkg leaves the field out of the package named as its source.
+                self.assertEqual(self.field(package, "Source") or package, "literfal")
                 self.assertEqual(self.field(package, "Section"), "games")
                 self.assertRegex(self.field(package, "Maintainer"), r"^[^<>]+ <[^<>@]+@[^<>@.]+\.[^<>@]+>$")
+                self.assertEqual(self.field(package, "Multi-Arch"),
+                                 "foreign" if package == "literfal-data" else "")
                 description = self.field(package, "Description").splitlines()
                 self.assertTrue(description[0].startswith("Esperanto word game of falling letters"))
                 self.assertGreater(len(description), 3)
@@ -408,13 +416,14 @@ class Package(unittest.TestCase):
     def test_dependencies(self):
         depends = {p: [d.strip() for d in self.field(p, "Depends").split(",")]
                    for p in ("lflinux", "literfal")}
-        data = f"literfal-data (= {self.field('literfal-data', 'Version')})"
+        data = f"literfal-data (= {self.version})"
         self.assertEqual(self.field("literfal-data", "Depends"), "")
         for package in ("lflinux", "literfal"):
             with self.subTest(package=package):
                 self.assertIn(data, depends[package])
                 self.assertIn("libc6", {d.split()[0] for d in depends[package]})
                 self.assertIn("libstdc++6", {d.split()[0] for d in depends[package]})
+                self.assertEqual(self.field(f"{package}-dbgsym", "Depends"), f"{package} (= {self.version})")
         windowed = set(depends["literfal"])
         for needed in ("timgm6mb-soundfont | sf2-soundfont-gm", "fonts-dejavu-extra",
                        "fonts-liberation2"):
@@ -459,13 +468,47 @@ class Package(unittest.TestCase):
                 self.assertIn("__stack_chk_fail", symbols)
                 self.assertIn("GNU_RELRO", run(["readelf", "-lW", str(program)], check=True).stdout)
 
-    def test_lintian_finds_nothing(self):
+    def test_symbols_package_holds_the_programs_debug_information(self):
+        for package in ("lflinux", "literfal"):
+            with self.subTest(package=package), tempfile.TemporaryDirectory() as tmp:
+                run(["dpkg-deb", "-x", str(self.debs[package]), tmp], check=True)
+                run(["dpkg-deb", "-x", str(self.debs[f"{package}-dbgsym"]), tmp], check=True)
+                notes = run(["readelf", "-nW", str(Path(tmp) / PROGRAM_DIR / package)], check=True).stdout
+                build_id = re.search(r"Build ID: ([0-9a-f]+)", notes).group(1)
+                debug = Path(tmp) / f"usr/lib/debug/.build-id/{build_id[:2]}/{build_id[2:]}.debug"
+                sections = run(["readelf", "-SW", str(debug)], check=True).stdout
+                self.assertIn(".debug_info", sections)
+                self.assertIn(".symtab", sections)
+
+    def test_lintian_finds_nothing_in_the_source_and_the_packages(self):
         # Pedantic and experimental tags too: a tag that stays must be overridden in the
         # package with a comment that says why.
+        changes = list(DEBS.glob("*.changes"))
+        self.assertEqual(len(changes), 1)
         result = run(["lintian", "--pedantic", "-E", "--fail-on", "error,warning,info,pedantic",
-                      *map(str, self.debs.values())])
+                      str(changes[0])])
         tags = [line for line in result.stdout.splitlines() if re.match(r"^[EWIPX]: ", line)]
         self.assertEqual((result.returncode, tags), (0, []), result.stdout + result.stderr)
+
+    def test_autopkgtests_pass_on_the_unpacked_packages(self):
+        # The scripts of debian/tests as autopkgtest runs them, with the commands of the
+        # three packages unpacked into a folder first on PATH (the launchers find their
+        # programs and data relative to themselves) instead of installed.
+        tests = (SOURCE / "debian/tests/control").read_text()
+        names = re.findall(r"^Tests: (.+)$", tests, re.MULTILINE)
+        self.assertEqual(names, ["lflinux", "literfal"])
+        with tempfile.TemporaryDirectory() as tmp:
+            root = Path(tmp) / "root"
+            for package in self.NAMES:
+                run(["dpkg-deb", "-x", str(self.debs[package]), str(root)], check=True)
+            env = dict(os.environ, PATH=f"{root}/usr/games:{os.environ.get('PATH', '/usr/bin:/bin')}",
+                       AUTOPKGTEST_TMP=tmp)
+            env.pop("DISPLAY", None)
+            for name in names:
+                with self.subTest(test=name):
+                    result = run([str(SOURCE / "debian/tests" / name)], env=env, timeout=240)
+                    self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                    self.assertIn(name, result.stdout)
 
 
 if __name__ == "__main__":
