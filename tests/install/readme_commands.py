@@ -27,7 +27,8 @@ COMMANDS = {
     "./play": [("./play", "./play --build-only")],  # the game itself waits for a player
     "./test": "the whole test suite, this test among it",
     "packaging/build-deb": "install.build_deb runs it in the source tree for install.Package",
-    "sudo apt install ./build-deb/*.deb": "it changes the machine",
+    "sudo apt install ./build-deb/literfal-data_*.deb ./build-deb/lflinux_*.deb ./build-deb/literfal_*.deb":
+        "it changes the machine",
     "scripts/install-deps windowed": [],
     "cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DLITERFAL_TESTS=OFF -DLITERFAL_BENCH=OFF": [],
     'cmake --build build-release -j"$(nproc)"': [],
