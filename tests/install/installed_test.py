@@ -408,7 +408,7 @@ class Package(unittest.TestCase):
                 self.assertEqual(self.field(package, "Section"), "games")
                 self.assertRegex(self.field(package, "Maintainer"), r"^[^<>]+ <[^<>@]+@[^<>@.]+\.[^<>@]+>$")
                 self.assertEqual(self.field(package, "Multi-Arch"),
-                                 "foreign" if package == "literfal-data" else "")
+                                 "foreign" if package == "literfal-data" else "no")
                 description = self.field(package, "Description").splitlines()
                 self.assertTrue(description[0].startswith("Esperanto word game of falling letters"))
                 self.assertGreater(len(description), 3)
