@@ -38,6 +38,7 @@ COMMANDS = {
     'cmake --build build-test -j"$(nproc)"': "the build of ./test",
     "ctest --test-dir build-test --output-on-failure": "./test runs the tests",
     "ctest --test-dir build-test -L core": "./test runs these tests among the others",
+    "cmake --preset web && cmake --build build-web": "./test builds the web site",
     "bench/measure_console.sh": [("bench/measure_console.sh", "bench/measure_console.sh --seconds 1")],
     "bench/run-all.sh": "about four minutes of measuring",
     "build-bench/bench/literfal_bench --benchmark_filter=EKZISTAS": "needs bench/run-all.sh's build",
