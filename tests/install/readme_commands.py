@@ -39,6 +39,8 @@ COMMANDS = {
     "ctest --test-dir build-test --output-on-failure": "./test runs the tests",
     "ctest --test-dir build-test -L core": "./test runs these tests among the others",
     "cmake --preset web && cmake --build build-web": "./test builds the web site",
+    "./test --quick": "./test runs these tests among the others",
+    "scripts/check-setups all": "a fresh clone and a whole ./test for each of five setups",
     "bench/measure_console.sh": [("bench/measure_console.sh", "bench/measure_console.sh --seconds 1")],
     "bench/run-all.sh": "about four minutes of measuring",
     "build-bench/bench/literfal_bench --benchmark_filter=EKZISTAS": "needs bench/run-all.sh's build",
