@@ -36,6 +36,7 @@ COMMANDS = {
     "scripts/install-deps test": "./test runs it",
     "cmake --preset test": "the build of ./test, with sanitizers",
     'cmake --build build-test -j"$(nproc)"': "the build of ./test",
+    "cmake --preset web && cmake --build build-web": [],
     "ctest --test-dir build-test --output-on-failure": "./test runs the tests",
     "ctest --test-dir build-test -L core": "./test runs these tests among the others",
     "cmake --preset web && cmake --build build-web": "./test builds the web site",
@@ -107,6 +108,8 @@ class Readme(unittest.TestCase):
     def check_results(self, outputs):
         self.assertIn("Building lflinux in build-play/", outputs["./play"])
         self.assertTrue(os.access(CLONE / "build-play/console/lflinux", os.X_OK))
+        for name in ("index.html", "literfal.wasm", "VORTOJ.BIN", "muziko.ogg", "sw.js"):
+            self.assertTrue((CLONE / "build-web/site" / name).is_file(), name)
 
         prefix = WORK / "prefix"
         windowed = (CLONE / "build-release/windowed/literfal").exists()
