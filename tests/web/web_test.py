@@ -63,8 +63,9 @@ def start_browser(downloads):
                      "--disable-background-networking", "--disable-component-update",
                      "--disable-sync", "--autoplay-policy=no-user-gesture-required"):
         options.add_argument(argument)
-    if os.geteuid() == 0:
-        options.add_argument("--no-sandbox")
+    # The pages opened are the site's own; Chromium's sandbox needs user namespaces that
+    # containers and root do not give it.
+    options.add_argument("--no-sandbox")
     options.add_experimental_option("prefs", {"download.default_directory": downloads})
     return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
 
@@ -75,15 +76,12 @@ def setUpModule():
         if not os.path.exists(needed):
             raise unittest.SkipTest(f"{needed} is missing (./test builds the site and installs Chromium)")
     downloads = tempfile.mkdtemp(prefix="literfal-web-")
+    unittest.addModuleCleanup(shutil.rmtree, downloads, ignore_errors=True)
     server = Server()
+    unittest.addModuleCleanup(server.stop)
     browser = start_browser(downloads)
+    unittest.addModuleCleanup(browser.quit)
     browser.set_script_timeout(WAIT)
-
-
-def tearDownModule():
-    browser.quit()
-    server.stop()
-    shutil.rmtree(downloads, ignore_errors=True)
 
 
 def wait_until(predicate, what, timeout=WAIT):
