@@ -41,12 +41,20 @@ except ImportError:
     sys.exit(SKIP)
 
 
+def end_with_parent():
+    """In a child: SIGTERM when this test process ends, however it ends."""
+    import ctypes
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
 class Server:
     """scripts/serve-web on a free port, until stop()."""
 
     def __init__(self):
         self.process = subprocess.Popen([sys.executable, SERVE, "--folder", SITE],
-                                        stdout=subprocess.PIPE, text=True)
+                                        stdout=subprocess.PIPE, text=True,
+                                        preexec_fn=end_with_parent)
         self.address = self.process.stdout.readline().strip()
         assert self.address.startswith("http://127.0.0.1:"), self.address
 
