@@ -11,6 +11,7 @@ LFLINUX and ENTER_RESULT carry results to and from the desktop programs' file.""
 import base64
 import os
 import random
+import re
 import shlex
 import shutil
 import signal
@@ -374,6 +375,23 @@ class Page(unittest.TestCase):
         finally:
             child.kill(signal.SIGKILL)
             child.close(force=True)
+
+    def test_information_shows_the_windowed_programs_rules_text(self):
+        source = literfal_test.read_file(os.path.join(
+            os.path.dirname(os.path.abspath(__file__)), "..", "..", "windowed", "Info.cpp")).decode()
+        body = source[source.index("TInformoj::Reguloj()"):]
+        body = body[:body.index("};")]
+        lines = [m.group(1) or "" for m in re.finditer(r'QStringLiteral\("(.*)"\)|QString\(\)', body)]
+        self.assertEqual(len(lines), 16)
+        self.menu("informoj")
+        wait_until(lambda: self.dialog_open("informoj"), "the information")
+        self.assertEqual(self.js("return document.getElementById('reguloj').textContent").split("\n"), lines)
+        # The game stands still while it is open and goes on after it.
+        board = self.cells()
+        time.sleep(1.2)
+        self.assertEqual(self.cells(), board)
+        browser.find_element(By.CSS_SELECTOR, "#informoj button").click()
+        wait_until(lambda: self.cells() != board, "the game going on")
 
     # ---- Offline, screens ----
 
