@@ -256,6 +256,7 @@ class Ludo {
     board.addEventListener("pointercancel", () => {
       start = null;
     });
+    board.addEventListener("contextmenu", (event) => event.preventDefault()); // a long press
     for (const button of $("butonoj").querySelectorAll("button")) {
       button.addEventListener("click", () => this.command(Number(button.dataset.klavo)));
     }
