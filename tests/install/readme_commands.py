@@ -39,7 +39,6 @@ COMMANDS = {
     "cmake --preset web && cmake --build build-web": [],
     "ctest --test-dir build-test --output-on-failure": "./test runs the tests",
     "ctest --test-dir build-test -L core": "./test runs these tests among the others",
-    "cmake --preset web && cmake --build build-web": "./test builds the web site",
     "./test --quick": "./test runs these tests among the others",
     "scripts/check-setups all": "a fresh clone and a whole ./test for each of five setups",
     "bench/measure_console.sh": [("bench/measure_console.sh", "bench/measure_console.sh --seconds 1")],
