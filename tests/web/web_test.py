@@ -415,12 +415,6 @@ class Page(unittest.TestCase):
         for width, height, ratio, mobile in ((360, 640, 3, True), (1280, 800, 1, False), (320, 480, 2, True)):
             with self.subTest(size=f"{width}x{height}@{ratio}"):
                 self.open_page(width, height, ratio, mobile)
-                # The list as a game draws it, with a word holding the letter 95 (U with breve).
-                self.js("""
-                    import('./desegno.js').then((d) => {
-                      const c = document.getElementById('listo');
-                      d.drawList(c.getContext('2d'), ['KAT 27', '_ANO 24']);
-                    });""")
                 outside = self.js("""
                     const ids = ['elektu', 'kampo', 'poentoj', 'listo', 'ludu', 'pauzu', 'muziko-nomo'];
                     if (!document.getElementById('butonoj').hidden)
@@ -436,23 +430,28 @@ class Page(unittest.TestCase):
                 self.assertEqual(outside, [])
                 self.assertEqual(self.js("return document.getElementById('kampo').width"),
                                  round(self.js("return document.getElementById('kampo').getBoundingClientRect().width") * ratio))
-                # The breve: dark pixels over the U of the second entry, none over the A beside it.
-                marks = self.js("""
-                    const c = document.getElementById('listo'), g = c.getContext('2d');
-                    const unit = c.width / 121;
-                    g.font = '11px "Liberation Mono", "Courier New", Courier, monospace';
-                    const w = g.measureText('M').width;
-                    const dark = (col) => {
-                      let n = 0;
-                      const d = g.getImageData(Math.round((2 + w * col) * unit), Math.round(21 * unit),
-                                               Math.round(w * unit), Math.round(5 * unit)).data;
-                      for (let i = 0; i < d.length; i += 4) if (d[i] < 128) n++;
-                      return n;
-                    };
-                    return [dark(0), dark(1)];""")
+                # The list as a game draws it, with a word holding the letter 95 (U with breve):
+                # dark pixels over the U of the second entry, none over the A beside it. Drawn
+                # and read in one task, so that no tick of the game redraws it in between.
+                marks = browser.execute_async_script("""
+                    const done = arguments[0];
+                    import('./desegno.js').then((d) => {
+                      const c = document.getElementById('listo'), g = c.getContext('2d');
+                      d.drawList(g, ['KAT 27', '_ANO 24']);
+                      const unit = c.width / 121;
+                      g.font = '11px "Liberation Mono", "Courier New", Courier, monospace';
+                      const w = g.measureText('M').width;
+                      const dark = (col) => {
+                        let n = 0;
+                        const p = g.getImageData(Math.round((2 + w * col) * unit), Math.round(21 * unit),
+                                                 Math.round(w * unit), Math.round(5 * unit)).data;
+                        for (let i = 0; i < p.length; i += 4) if (p[i] < 128) n++;
+                        return n;
+                      };
+                      done([dark(0), dark(1)]);
+                    });""")
                 self.assertGreater(marks[0], 0, "the breve over U")
                 self.assertEqual(marks[1], 0, "no mark over A")
-                browser.save_screenshot(os.path.join(downloads, f"screen-{width}x{height}.png"))
 
 
 if __name__ == "__main__":
