@@ -7,10 +7,11 @@
 SITE is the built site (build-web/site), served by scripts/serve-web on 127.0.0.1 with gzip.
 The bare pages are written by the script into a folder of their own, served the same way by
 a second scripts/serve-web. Measures:
-  - transfer before the first frame: on a first visit (nothing cached, no service worker),
-    the gzip-encoded bodies of every response that started before the page's mark of its
-    first frame ("literfal-unua-bildo"), read from the browser's Resource Timing; the music
-    must not be among them, and is checked to be fetched once Play is pressed;
+  - transfer before the first frame: on each first visit of the navigation rounds (nothing
+    cached, no service worker), the gzip-encoded bodies of every response that started
+    before the page's mark of its first frame ("literfal-unua-bildo"), read from the
+    browser's Resource Timing; the music must not be fetched before Play, and is checked to
+    be fetched once Play is pressed;
   - navigation to the first frame, beside a bare page that draws one rectangle on a canvas
     from an inline script and marks it the same way: --rounds rounds, each loading both once
     on a first visit and once again with what the first left (cache, service worker), in an
@@ -237,57 +238,47 @@ def bare_folder(work, bench_wasm, data):
     return folder
 
 
-def measure_transfer(browser, site):
-    """Bytes before the first frame on a first visit: gzip-encoded bodies, and on the wire
-    (with headers); the responses counted; whether the music came before Play and after."""
+def music_fetched(browser, site):
+    """On a first visit: whether the music was fetched in the page's first seconds, before
+    Play, and whether it was once Play is pressed."""
     forget(browser, site)
     browser.get(site)
-    mark = first_frame(browser)
-    entries = browser.execute_script("""
-        return performance.getEntriesByType('navigation').concat(
-          performance.getEntriesByType('resource')).map((e) => ({
-            name: e.name, start: e.startTime, encoded: e.encodedBodySize,
-            decoded: e.decodedBodySize, transfer: e.transferSize }));""")
-    before = [e for e in entries if e["start"] < mark]
-    # Past the first frame the page settles; the music must still not have been fetched.
-    time.sleep(2)
-    music = "return performance.getEntriesByType('resource').some((e) => e.name.endsWith('/muziko.ogg'))"
-    music_before_play = browser.execute_script(music)
+    first_frame(browser)
+    time.sleep(2)  # past the first frame the page settles
+    music = ("return performance.getEntriesByType('resource')"
+             ".some((e) => e.name.endsWith('/muziko.ogg'))")
+    before_play = browser.execute_script(music)
     browser.find_element(By.ID, "ludu").click()
-    music_after_play = bool(wait_until(lambda: browser.execute_script(music), "the music after Play",
-                                       timeout=15))
+    after_play = bool(wait_until(lambda: browser.execute_script(music), "the music after Play",
+                                 timeout=15))
     browser.find_element(By.ID, "pauzu").click()
-    return {
-        "encoded": sum(e["encoded"] for e in before),
-        "transfer": sum(e["transfer"] for e in before),
-        "decoded": sum(e["decoded"] for e in before),
-        "files": sorted((urllib.parse.urlsplit(e["name"]).path.rsplit("/", 1)[-1] or "index.html",
-                         e["encoded"]) for e in before),
-        "music_before_play": music_before_play,
-        "music_after_play": music_after_play,
-    }
+    return before_play, after_play
 
 
-# When the last response that started before the first frame had come in.
-LAST_RESPONSE = """
+# The responses that started before the first frame: the file's name, its body as it came
+# (gzip-encoded where the server compressed it), its size on the wire with the headers, and
+# when it had come in.
+BEFORE_FRAME = """
 const mark = performance.getEntriesByName(arguments[0])[0].startTime;
-return Math.max(...performance.getEntriesByType('navigation').concat(
-  performance.getEntriesByType('resource')).filter((e) => e.startTime < mark)
-  .map((e) => e.responseEnd));
+return performance.getEntriesByType('navigation').concat(performance.getEntriesByType('resource'))
+  .filter((e) => e.startTime < mark)
+  .map((e) => ({ name: new URL(e.name).pathname.split('/').pop() || 'index.html',
+                 encoded: e.encodedBodySize, transfer: e.transferSize, end: e.responseEnd }));
 """
 
 
 def measure_navigation(browser, pages, rounds):
-    """Milliseconds to the first frame on a first visit and coming back, and to the last
-    response before it on the first visit: a list per page and figure, one entry a round."""
-    times = {(name, visit): [] for name in pages for visit in ("first", "files", "again")}
+    """Milliseconds to the first frame on a first visit and coming back, a list per page and
+    visit, one entry a round; and the responses before it on each first visit."""
+    times = {(name, visit): [] for name in pages for visit in ("first", "again")}
+    responses = {name: [] for name in pages}
     order = list(pages)
     for _ in range(rounds):
         for name in order:
             forget(browser, pages[name])
             browser.get(pages[name])
             times[(name, "first")].append(first_frame(browser))
-            times[(name, "files")].append(browser.execute_script(LAST_RESPONSE, MARK))
+            responses[name].append(browser.execute_script(BEFORE_FRAME, MARK))
             # Again, as a player coming back: what the first visit left is there (the game's
             # service worker has taken the site by then).
             time.sleep(0.5)
@@ -295,7 +286,7 @@ def measure_navigation(browser, pages, rounds):
             browser.get(pages[name])
             times[(name, "again")].append(first_frame(browser))
         order.reverse()
-    return times
+    return times, responses
 
 
 def measure_search(browser, bare, native, data, rounds):
@@ -415,7 +406,8 @@ def lighthouse(folder, address, work):
         installed = subprocess.run(["npm", "install", "--prefix", folder, "--no-audit", "--no-fund",
                                     "--loglevel=error", LIGHTHOUSE], capture_output=True, text=True)
         if installed.returncode != 0:
-            return None, f"npm install {LIGHTHOUSE}: " + (installed.stderr or installed.stdout)[-800:]
+            said = installed.stderr or installed.stdout
+            return None, f"npm install {LIGHTHOUSE}: {said[-800:]}"
     reports = []
     for form, extra in (("mobile", []), ("desktop", ["--preset=desktop"])):
         path = os.path.join(work, f"lighthouse-{form}.json")
@@ -486,8 +478,9 @@ def main():
         browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
             "width": 1280, "height": 800, "deviceScaleFactor": 1, "mobile": False})
 
-        transfer = measure_transfer(browser, site)
-        navigation = measure_navigation(browser, {"bare": bare, "game": site}, args.rounds)
+        music = music_fetched(browser, site)
+        navigation, responses = measure_navigation(browser, {"bare": bare, "game": site},
+                                                   args.rounds)
         web, own, words = measure_search(browser, bare, os.path.abspath(args.native_bench),
                                          args.data, args.rounds)
         cpu, game, timer = measure_cpu(browser, site, bare + "timer.html", args.rounds,
@@ -511,8 +504,26 @@ def main():
         return statistics.median(navigation[(name, visit)])
 
     n = args.rounds
-    kb = transfer["encoded"] / 1000
-    files = ", ".join(f"{name} {size / 1000:.1f}" for name, size in transfer["files"])
+    def before_frame(name, what, only=lambda _: True):
+        """The median over the first visits of a sum over the responses before the frame."""
+        return statistics.median(sum(r[what] for r in visit if only(r["name"]))
+                                 for visit in responses[name])
+
+    def icon(name):
+        return name.startswith("ikono")
+
+    kb = before_frame("game", "encoded") / 1000
+    kb_icons = before_frame("game", "encoded", icon) / 1000
+    kb_wire = before_frame("game", "transfer") / 1000
+    seen = {}
+    for visit in responses["game"]:
+        for r in visit:
+            seen.setdefault(r["name"], []).append(r["encoded"])
+    files = ", ".join(f"{name} {statistics.median(sizes) / 1000:.1f}" +
+                      (f" (in {len(sizes)} of {n})" if len(sizes) < n else "")
+                      for name, sizes in sorted(seen.items()))
+    last_in = {name: statistics.median(max(r["end"] for r in visit) for visit in responses[name])
+               for name in responses}
     task = [g["TaskDuration"] / t["TaskDuration"] for g, t in cpu]
     script = [g["ScriptDuration"] / t["ScriptDuration"] for g, t in cpu]
     gtask = statistics.median(g["TaskDuration"] for g, _ in cpu) * 100
@@ -534,21 +545,22 @@ def main():
         "",
         "| What | Web page | Reference | Ratio | Goal |",
         "|---|---|---|---|---|",
-        f"| transfer before the first frame, first visit: gzip-encoded bodies | "
+        f"| transfer before the first frame, first visit ({n} rounds): gzip-encoded bodies | "
         f"{kb:.1f} KB | | | at most 80 KB |",
-        f"| the same on the wire, with the headers | {transfer['transfer'] / 1000:.1f} KB | "
-        f"| | |",
-        f"| the music among them / fetched once Play is pressed | "
-        f"{'yes' if transfer['music_before_play'] else 'no'} / "
-        f"{'yes' if transfer['music_after_play'] else 'no'} | | | no / yes |",
+        f"| of which the icons (the tab's and the manifest's, fetched by the browser beside "
+        f"the page, before or after the first frame) | {kb_icons:.1f} KB | | | |",
+        f"| the same transfer on the wire, with the headers | {kb_wire:.1f} KB | | | |",
+        f"| the music fetched before Play / once Play is pressed | "
+        f"{'yes' if music[0] else 'no'} / {'yes' if music[1] else 'no'} | | | no / yes |",
         f"| navigation to the first frame, first visit ({n} rounds), beside a bare page "
         f"drawing one canvas rectangle | {nav('game', 'first'):.0f} ms | "
         f"{nav('bare', 'first'):.0f} ms | "
         f"{median_ratio(navigation[('game', 'first')], navigation[('bare', 'first')]):.2f} | "
         "at most 1.5 |",
         f"| of the first visit's time: until the last response before the first frame is in "
-        f"| {nav('game', 'files'):.0f} ms | {nav('bare', 'files'):.0f} ms | | |",
-        f"| navigation to the first frame, coming back (cache and service worker) | {nav('game', 'again'):.0f} ms | "
+        f"| {last_in['game']:.0f} ms | {last_in['bare']:.0f} ms | | |",
+        f"| navigation to the first frame, coming back (cache and service worker) | "
+        f"{nav('game', 'again'):.0f} ms | "
         f"{nav('bare', 'again'):.0f} ms | "
         f"{median_ratio(navigation[('game', 'again')], navigation[('bare', 'again')]):.2f} | |",
     ]
@@ -569,12 +581,14 @@ def main():
         f"| timer callbacks run while hidden | {hidden_game['runWhileHidden']} | "
         f"{hidden_timer['runWhileHidden']} (the bare timer page) | | 0 |",
         "",
-        f"Files before the first frame (KB gzip-encoded): {files}.",
+        f"Files before the first frame (KB as they came, gzip-encoded but the icons; medians "
+        f"over the first visits): {files}.",
         "",
         "The transfer counts every response that started before the page marked its first "
-        "frame, from the browser's Resource Timing, on a first visit (cache, storage and "
-        "service worker cleared through the DevTools Protocol). Navigation is the time of that "
-        "mark from the start of the navigation; the bare page marks its rectangle the same way, "
+        "frame, from the browser's Resource Timing, on each first visit of the navigation "
+        "rounds (cache, storage and service worker cleared through the DevTools Protocol). "
+        "Navigation is the time of that mark from the start of the navigation; the bare page "
+        "marks its rectangle the same way, "
         "from an inline script. The word search runs the same C++ file "
         "(`bench/search_bench.cpp`) on the same boards in both: in the browser as a WebAssembly "
         "module built as the site's (clang, `-Os`), timed with `performance.now()`, and as "
