@@ -467,6 +467,7 @@ def main():
                         help="run Lighthouse, installed from npm into DIR if need be")
     args = parser.parse_args()
 
+    load = " ".join(f"{x:.2f}" for x in os.getloadavg())
     work = tempfile.mkdtemp(prefix="literfal-web-bench-")
     servers = []
     browser = None
@@ -541,7 +542,8 @@ def main():
         "bare pages each served by `scripts/serve-web` on 127.0.0.1 with gzip. The machine's 2 "
         "cores are shared with other work: every figure is a median over rounds, and every "
         "ratio the median of each round's own ratio, the two sides measured one right after "
-        "the other or at once, in an order turned round from one round to the next.",
+        "the other or at once, in an order turned round from one round to the next. Load "
+        f"average (1, 5, 15 min) before the run: {load}.",
         "",
         "| What | Web page | Reference | Ratio | Goal |",
         "|---|---|---|---|---|",
