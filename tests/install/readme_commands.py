@@ -42,7 +42,7 @@ COMMANDS = {
     "./test --quick": "./test runs these tests among the others",
     "scripts/check-setups all": "a fresh clone and a whole ./test for each of five setups",
     "bench/measure_console.sh": [("bench/measure_console.sh", "bench/measure_console.sh --seconds 1")],
-    "bench/run-all.sh": "about four minutes of measuring",
+    "bench/run-all.sh": "about eight minutes of measuring",
     "build-bench/bench/literfal_bench --benchmark_filter=EKZISTAS": "needs bench/run-all.sh's build",
     "tests/fuzz/fuzz.sh build build-fuzz": [],
     "FUZZ_NEW_INPUTS=/tmp/new tests/fuzz/fuzz.sh run build-fuzz fuzz_rezultoj -max_total_time=3600 -jobs=2": [
