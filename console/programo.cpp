@@ -98,12 +98,18 @@ bool Lflinux::GrandaSufiche() const {
 
 void Lflinux::MontruMenuon() {
   t_.CursorVisible(true);
-  t_.ClrScr();
   if (!GrandaSufiche()) {
-    t_.Write(kTroMalgranda);
-  } else {
-    for (std::string_view line : kMenuo) t_.WriteLn(line);
+    MontruAvizon();
+    return;
   }
+  t_.ClrScr();
+  for (std::string_view line : kMenuo) t_.WriteLn(line);
+  t_.Flush();
+}
+
+void Lflinux::MontruAvizon() {
+  t_.ClrScr();
+  t_.Write(kTroMalgranda);
   t_.Flush();
 }
 
@@ -115,29 +121,65 @@ void Lflinux::MAINPROC() {
   ekran_.Fono();
   std::int32_t last = 0;
   ekran_.REDRAW(ludo_.stato, t_);
+  // While the terminal is too small the notice stands in place of the play screen and the
+  // game's clock is held: no tick, and no key but Escape, which leaves the game. `since`
+  // keeps how long ago the last tick was, so that the game carries on from where it was.
+  bool held = false;
+  std::int32_t since = 0;
   for (;;) {
-    const Tempo now = horlogho_.Nun();
-    const bool ticked = TikoVenis(now.centonoj, last, ludo_.stato.INTERVAL);
-    if (ticked) ludo_.ONTIMER();
-    bool keyed = false;
-    if (t_.KeyPressed()) {
-      ludo_.ONKEYDOWN(KomandoDe(t_.ReadKey([] {})));
-      keyed = true;
-    }
-    if (ludo_.stato.FINO) return;
-    if (!ticked && !keyed) {
-      // Nothing happened in this pass: sleep until the next tick is due or a key comes.
-      t_.Wait(AtendoMs(horlogho_.Nun().mikrosekundoj, last, ludo_.stato.INTERVAL));
+    if (held) {
+      if (t_.KeyPressed() && t_.ReadKey([] {}) == kEskapo) return;  // nothing to see: just leave
+      t_.Wait(-1);
+    } else {
+      const Tempo now = horlogho_.Nun();
+      const bool ticked = TikoVenis(now.centonoj, last, ludo_.stato.INTERVAL);
+      if (ticked) ludo_.ONTIMER();
+      bool keyed = false;
+      if (t_.KeyPressed()) {
+        ludo_.ONKEYDOWN(KomandoDe(t_.ReadKey([] {})));
+        keyed = true;
+      }
+      if (ludo_.stato.FINO) return;
+      if (!ticked && !keyed) {
+        // Nothing happened in this pass: sleep until the next tick is due or a key comes.
+        t_.Wait(AtendoMs(horlogho_.Nun().mikrosekundoj, last, ludo_.stato.INTERVAL));
+      }
     }
     if (t_.TakeRedraw()) {
-      t_.ClrScr();
-      ekran_.REDRAW(ludo_.stato, t_);
+      const bool small = !GrandaSufiche();
+      if (small && !held) since = horlogho_.Nun().centonoj - last;
+      if (!small && held) last = horlogho_.Nun().centonoj - since;
+      held = small;
+      if (held) {
+        MontruAvizon();
+      } else {
+        t_.ClrScr();
+        ekran_.REDRAW(ludo_.stato, t_);
+      }
     }
   }
 }
 
+// Shows an information or results screen drawn by `draw` and waits until a key is waiting,
+// without reading it, for the menu. While the terminal is too small the notice stands in its
+// place and keys do nothing but Escape, which is taken and goes back to the menu.
+void Lflinux::MontruEkranon(const std::function<void()>& draw) {
+  const auto show = [this, &draw] {
+    if (GrandaSufiche()) {
+      draw();
+    } else {
+      MontruAvizon();
+    }
+  };
+  show();
+  for (;;) {
+    t_.WaitKey(show);
+    if (GrandaSufiche() || t_.ReadKey(show) == kEskapo) return;
+  }
+}
+
 void Lflinux::SKRIBUINFO() {
-  const auto show = [this] {
+  MontruEkranon([this] {
     int columns = 0, rows = 0;
     t_.Size(columns, rows);
     t_.ClrScr();
@@ -152,21 +194,17 @@ void Lflinux::SKRIBUINFO() {
       }
       t_.Flush();
     }
-  };
-  show();
-  t_.WaitKey(show);
+  });
 }
 
 void Lflinux::SKRIBUREZ() {
-  const auto show = [this] {
+  MontruEkranon([this] {
     t_.ClrScr();
     for (int place = 1; place <= kLokoj; ++place) {
       t_.WriteLn(ResultLine(PLEJ.Score(place), SafeTerminalName(PLEJ.Name(place))));
       t_.Flush();
     }
-  };
-  show();
-  t_.WaitKey(show);
+  });
 }
 
 void Lflinux::ShowCell(int row, int col) { ekran_.BMD(ludo_.stato, row, col, t_); }

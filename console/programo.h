@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,8 @@ class Lflinux final : public Observanto {
  private:
   bool GrandaSufiche() const;
   void MontruMenuon();
+  void MontruAvizon();  // the notice of a terminal too small
+  void MontruEkranon(const std::function<void()>& draw);
   void MAINPROC();
   void SKRIBUINFO();
   void SKRIBUREZ();

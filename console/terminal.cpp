@@ -147,12 +147,19 @@ void Terminalo::HandleSignals() {
   signaloj_.EndIfAsked();
   if (signaloj_.TakeStop()) {
     // Stop with the terminal in its own mode and on its normal screen, so the shell's
-    // lines appear there; we go on here after SIGCONT.
+    // lines appear there; we go on here after SIGCONT. Until then the terminal is the
+    // shell's: nothing restores it on the way out.
     ForlasiEkranon();
     tcsetattr(STDIN_FILENO, TCSADRAIN, &g_originala);
+    g_aktiva = 0;
     signaloj_.Stop();
   }
   if (signaloj_.TakeResume()) {
+    // `kill %1` on the stopped game sends its signal with the resume: the program ends at
+    // once, the terminal left as the shell has it. After `bg` it waits, touching nothing.
+    signaloj_.EndIfAsked();
+    AwaitForeground();
+    g_aktiva = 1;
     EniriEkranon();
     ApplyMode();
     redraw_ = true;
@@ -160,6 +167,21 @@ void Terminalo::HandleSignals() {
   if (signaloj_.TakeResize()) {
     // A resize while the name is typed is left to the terminal; the menu follows anyway.
     if (modo_ == Modo::Klavoj) redraw_ = true;
+  }
+}
+
+void Terminalo::AwaitForeground() {
+  for (;;) {
+    // A terminal that no longer tells (it went away) is left to the next read or write.
+    const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+    if (foreground < 0 || foreground == getpgrp()) return;
+    // In the background a write may stop the game again and a change of mode does (SIGTTOU):
+    // sleep until `fg` resumes it (SIGCONT), looking now and then in case a shell hands the
+    // terminal over without one.
+    pollfd wake{signaloj_.WakeFd(), POLLIN, 0};
+    if (poll(&wake, 1, 250) > 0) signaloj_.Drain();
+    signaloj_.EndIfAsked();
+    if (signaloj_.TakeStop()) signaloj_.Stop();
   }
 }
 

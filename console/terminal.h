@@ -9,8 +9,9 @@
 //
 // Signals (signaloj.h notes them) are acted on in the waits: one that ends the process
 // restores the terminal and ends the program by the same signal; SIGTSTP restores the
-// terminal, leaves the alternate screen and stops, and on resume the screen and the mode
-// are put back and a redraw is asked for; SIGWINCH asks for a redraw.
+// terminal, leaves the alternate screen and stops, and on resume, once the game is in the
+// terminal's foreground again, the screen and the mode are put back and a redraw is asked
+// for; SIGWINCH asks for a redraw.
 #pragma once
 
 #include <cstddef>
@@ -63,6 +64,7 @@ class Terminalo final : public Konzolo {
   void Pump(int timeoutMs);
   short PollInput(int timeoutMs);
   void HandleSignals();
+  void AwaitForeground();
   void ReadAvailable(bool hangup);
   [[noreturn]] void Fail(int error, IoDirekto direkto, const char* file);
 

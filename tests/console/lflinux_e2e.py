@@ -616,6 +616,52 @@ class Terminalo(Folder):
         s.wait_for(lambda s: "SAME-3" in s.raw.decode("utf-8", "replace"), "the end")
         self.assertIn("status=0", s.raw.decode("utf-8", "replace"))
 
+    def test_ctrl_z_then_kill_ends_by_the_signal_leaving_the_shells_terminal(self):
+        s = self.start_in_bash("stty -g >before.txt; ")
+        s.send("1")
+        s.wait_for(lambda s: well_letters(s), "the first letter")
+        s.send("\x1a")
+        s.wait_for(lambda s: b"Stopped" in s.raw, "the job stopped")
+        stopped = len(s.raw)
+        s.send("kill %1\r")
+        s.wait_for(lambda s: not self.children(s.child.pid), "the program's end")
+        s.send("jobs\r")
+        # The shell's word for a job ended by SIGTERM.
+        s.wait_for(lambda s: b"Terminated" in s.raw[stopped:], "the job ended by SIGTERM")
+        s.send("stty -g | cmp - before.txt && echo SAME-$((1+1))\r")
+        s.wait_for(lambda s: b"SAME-2" in s.raw, "the same settings")
+        # Nothing of the game's screen or cursor after the stop: the shell's screen stays.
+        self.assertEqual(screen_and_cursor(s.raw[stopped:]), [])
+
+    def test_ctrl_z_then_bg_waits_without_drawing_and_fg_resumes(self):
+        s = self.start_in_bash("stty -g >before.txt; ")
+        s.send("1")
+        s.wait_for(lambda s: well_letters(s), "the first letter")
+        s.send("\x1a")
+        s.wait_for(lambda s: b"Stopped" in s.raw, "the job stopped")
+        stopped = len(s.raw)
+        s.send("bg\r")
+        s.wait_for(lambda s: re.search(rb"\[1\]\+ [^\r\n]*&", s.raw[stopped:]),
+                   "the job in the background")
+        asked = len(s.raw)
+        s.send("jobs\r")
+        s.wait_for(lambda s: re.search(rb"\[1\]\+ +(Running|Stopped)", s.raw[asked:]),
+                   "the job's state")
+        self.assertRegex(s.raw[asked:], rb"\[1\]\+ +Running")  # not stopped again
+        # Nothing drawn in the background, and no mode set.
+        self.assertEqual(screen_and_cursor(s.raw[stopped:]), [])
+        resumed = len(s.raw)
+        s.send("fg\r")
+        s.wait_for(lambda s: b"\x1b[21;1H" in s.raw[resumed:], "the play screen again")
+        again = s.raw[resumed:]
+        self.assertEqual(screen_and_cursor(again[:again.index(b"\x1b[21;1H")]), ["1049h", "25l"])
+        s.wait_for(lambda s: well_letters(s), "the letter in the well again")
+        os.kill(self.program_pid(s.child.pid), signal.SIGTERM)
+        s.wait_for(lambda s: b"Terminated" in s.raw[resumed:], "the end by SIGTERM")
+        s.send("stty -g | cmp - before.txt && echo SAME-$((1+1))\r")
+        s.wait_for(lambda s: b"SAME-2" in s.raw, "the same settings")
+        self.assertEqual(screen_and_cursor(s.raw[resumed:]), ["1049h", "25l", "25h", "1049l"])
+
     def test_small_terminal_waits_for_a_larger_window(self):
         s = self.start(rows=23)
         notice = "La terminalo estas tro malgranda: necesas 80x24."
@@ -631,6 +677,34 @@ class Terminalo(Folder):
         s.wait_for(lambda s: s.lines()[0].startswith(notice), "the notice again")
         s.send("\x1b")
         self.assertEqual(s.finish(), (0, None))
+
+    def test_game_shrunk_shows_the_notice_holds_the_clock_and_carries_on(self):
+        s = self.start_game()
+        notice = b"La terminalo estas tro malgranda: necesas 80x24."
+        s.screen.resize(20, 60)
+        s.child.setwinsize(20, 60)
+        s.wait_for(lambda s: notice in s.raw, "the notice")
+        shown = s.raw.rindex(notice) + len(notice)
+        cleared = s.raw.rindex(b"\x1b[H\x1b[2J", 0, shown)
+        self.assertEqual(s.lines()[0], notice.decode().ljust(60))
+        s.send("p")  # no key but Escape counts while the notice shows
+        end = time.monotonic() + 3
+        while time.monotonic() < end:
+            s.pump()
+        # No tick while small: nothing at all written after the notice.
+        self.assertEqual(s.raw[shown:], b"")
+        before = pyte.Screen(80, 25)
+        pyte.ByteStream(before).feed(s.raw[:cleared])
+        s.screen.resize(25, 80)
+        s.child.setwinsize(25, 80)
+        s.wait_for(lambda s: re.search(rb"\x1b\[21;1H#{45} {34}", s.raw[shown:]),
+                   "the whole play screen again")
+        redrawn = re.search(rb"\x1b\[21;1H#{45} {34}", s.raw[shown:]).end() + shown
+        after = pyte.Screen(80, 25)
+        pyte.ByteStream(after).feed(s.raw[shown:redrawn])
+        self.assertEqual(after.display[:21], before.display[:21])  # the same board
+        self.assertEqual(len([c for c in "".join(after.display[1:18:2]) if c.isalpha()]), 1)
+        s.wait_for(menu_shown, "the menu", poke=lambda: s.send("\x1b"))
 
     def test_resize_in_play_draws_the_screen_again(self):
         s = self.start_game()

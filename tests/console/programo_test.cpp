@@ -366,5 +366,107 @@ TEST_F(Program, RemovedWordInTheSidePanelAndTheScore) {
   EXPECT_EQ(ReadFile(dir_ / "VORTOJ.BIN").size(), 141616u);
 }
 
+// ---- A terminal too small -------------------------------------------------------------------
+
+constexpr std::string_view kNotice = "La terminalo estas tro malgranda: necesas 80x24.";
+
+TEST_F(Program, GameShrunkShowsTheNoticeHoldsTheClockAndCarriesOn) {
+  auto board = std::make_shared<std::vector<std::string>>();
+  auto at = std::make_shared<std::int64_t>(0);
+  auto logged = std::make_shared<std::size_t>(0);
+  const auto letterOnRow = [this](int row) {
+    return [this, row] { return WellLetters().size() == 1 && WellLetters()[0].row == row; };
+  };
+  t_.Type("1");
+  t_.Expect("the letter on row 4", letterOnRow(4), [this, board] {
+    *board = t_.Rows(1, 21);
+    t_.Resize(60, 20);
+  });
+  t_.Expect(
+      "the notice", [this] { return TopLine(kNotice); },
+      [this, at, logged] {
+        EXPECT_EQ(t_.Rows(1, 25), Padded({std::string(kNotice)}, 25));
+        *at = t_.clock.micro;
+        *logged = t_.log_.size();
+      });
+  t_.Expect(
+      "three seconds with the notice", [this, at] { return t_.clock.micro - *at >= 3000000; },
+      [this, logged] {
+        // Nothing was drawn: no tick, and the keys did nothing.
+        EXPECT_EQ(t_.log_.size(), *logged);
+        t_.Resize(80, 25);
+      },
+      [this] {
+        t_.Type("o");
+        t_.Type(" ");
+        t_.Type("q");
+      });
+  t_.Expect(
+      "the play screen again", [this] { return t_.screen_[21].starts_with(std::string(45, '#')); },
+      [this, board, at] {
+        EXPECT_EQ(t_.Rows(1, 21), *board);  // the same board, the letter where it was
+        *at = t_.clock.micro;
+      });
+  // The clock carries on where it was held: the next tick a whole interval after the one
+  // that brought the letter to row 4, not at once.
+  t_.Expect("the letter on row 6", letterOnRow(6), [this, at] {
+    EXPECT_GE(t_.clock.micro - *at, 500000);
+    EXPECT_LE(t_.clock.micro - *at, 520000);
+  });
+  EscapeToTheMenu([this] { t_.Type("4"); });
+  Run();
+}
+
+TEST_F(Program, EscapeLeavesAGameHeldByTheNotice) {
+  t_.Type("1");
+  t_.Expect(
+      "the first letter", [this] { return !WellLetters().empty(); }, [this] { t_.Resize(79, 25); });
+  t_.Expect(
+      "the notice", [this] { return TopLine(kNotice); }, [this] { t_.Type("\x1b"); });
+  // Back in the menu, which shows the notice too until the terminal is large enough.
+  t_.Expect(
+      "the notice of the menu", [] { return true; },
+      [this] {
+        EXPECT_TRUE(TopLine(kNotice));
+        t_.Resize(80, 24);
+      });
+  t_.Expect(
+      "the menu", [this] { return MenuShown(); }, [this] { t_.Type("4"); });
+  Run();
+}
+
+TEST_F(Program, ScreensShrunkShowTheNoticeAndComeBack) {
+  t_.Type("2");
+  t_.Expect(
+      "the information screen", [this] { return TopLine("                        LITERFAL"); },
+      [this] { t_.Resize(60, 20); });
+  t_.Expect(
+      "the notice", [this] { return TopLine(kNotice); },
+      [this] {
+        EXPECT_EQ(t_.Rows(1, 25), Padded({std::string(kNotice)}, 25));
+        t_.Type("1");  // no choice while the notice shows
+      });
+  t_.Expect(
+      "the notice after 1", [] { return true; },
+      [this] {
+        EXPECT_EQ(t_.Rows(1, 25), Padded({std::string(kNotice)}, 25));
+        t_.Resize(80, 24);
+      });
+  t_.Expect(
+      "the information screen again",
+      [this] { return TopLine("                        LITERFAL"); }, [this] { t_.Type("3"); });
+  t_.Expect(
+      "the results screen", [this] { return TopLine(kDefaultResults[0]); },
+      [this] { t_.Resize(80, 23); });
+  t_.Expect(
+      "the notice on the results screen", [this] { return TopLine(kNotice); },
+      [this] { t_.Type("\x1b"); });  // leaves for the menu, which shows the notice
+  t_.Expect(
+      "the menu's notice", [] { return true; }, [this] { t_.Resize(80, 25); });
+  t_.Expect(
+      "the menu", [this] { return MenuShown(); }, [this] { t_.Type("4"); });
+  Run();
+}
+
 }  // namespace
 }  // namespace literfal
