@@ -5,8 +5,10 @@
 //
 // Writes A.bmp ... Z.bmp (the 22 plain letters), SX GX CX HX UX JX.bmp (the accented
 // letters) and PU.bmp (the empty cell) into OUTPUT_DIR. Every picture is 32 x 45 pixels,
-// the size of one board cell. A letter picture is a 1-bit bitmap, white capital on black;
-// the empty cell is a 4-bit bitmap of plain yellow in the standard 16-colour table.
+// the size of one board cell. Beside each, NAME@2x.bmp is the same picture for screens of
+// twice the pixels, 64 x 90, drawn from the outlines at that size rather than enlarged. A letter
+// picture is a 1-bit bitmap, white capital on black; the empty cell is a 4-bit bitmap of plain
+// yellow in the standard 16-colour table.
 //
 // The capitals stand 36 pixels high in a cell only 32 wide, so each outline is condensed
 // a little, then emboldened until its strokes are about 4.5 pixels across (a bold letter
@@ -31,37 +33,43 @@
 
 namespace {
 
-constexpr int kWidth = 32;
-constexpr int kHeight = 45;
 constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-// Plain capitals stand in rows 8 to 43 counted from the top.
-constexpr int kLetterTop = 8;
-constexpr int kLetterBottom = 43;
-// Accented capitals are a little smaller to make room for the mark above them.
-constexpr int kAccentedLetterTop = 11;
-constexpr int kMarkGap = 3;  // empty rows between the mark and the letter
-constexpr int kMarkHeight = 7;
-constexpr int kMarkWidth = 16;
-// Widest letter: leaves at least three black columns on each side, so that neighbouring
-// cells on the board never run into each other.
-constexpr int kMaxLetterWidth = 26;
+// The measures of a picture, in its own pixels: `k` pixels for each pixel of the board's
+// cell (1, or 2 for the pictures of screens with twice the pixels).
+struct Grid {
+  explicit Grid(int k) : k(k) {}
+  int k;
+  int width = 32 * k;
+  int height = 45 * k;
+  // Plain capitals stand in rows 8 to 43 of the cell counted from the top.
+  int letter_top = 8 * k;
+  int letter_bottom = 44 * k - 1;
+  // Accented capitals are a little smaller to make room for the mark above them.
+  int accented_letter_top = 11 * k;
+  int mark_gap = 3 * k;  // empty rows between the mark and the letter
+  int mark_height = 7 * k;
+  int mark_width = 16 * k;
+  // Widest letter: leaves at least three black columns on each side, so that neighbouring
+  // cells on the board never run into each other.
+  int max_letter_width = 26 * k;
+  // The stroke width aimed at. The marks are emboldened by a fixed amount so that they
+  // read as clearly as the letters below them.
+  double stroke = 4.5 * k;
+  double mark_grow = 1.5 * k;
+};
 
-// Width of the letters against the face's own proportions, and the stroke width aimed
-// at. The marks are emboldened by a fixed amount so that they read as clearly as the
-// letters below them.
+// Width of the letters against the face's own proportions.
 constexpr double kCondense = 0.8;
-constexpr double kStroke = 4.5;
-constexpr double kMarkGrow = 1.5;
 constexpr double kMarkUnits = 376.0;  // height of the face's circumflex, in font units
 
 // One picture as a grid of on/off pixels, row 0 at the top.
 struct Mask {
-  int width = kWidth;
-  int height = kHeight;
-  std::vector<std::uint8_t> on = std::vector<std::uint8_t>(kWidth * kHeight, 0);
+  int width;
+  int height;
+  std::vector<std::uint8_t> on;
 
-  Mask() = default;
+  explicit Mask(const Grid& g) : Mask(g.width, g.height) {}
   Mask(int w, int h) : width(w), height(h), on(static_cast<size_t>(w) * h, 0) {}
   std::uint8_t& at(int x, int y) { return on[static_cast<size_t>(y) * width + x]; }
   std::uint8_t at(int x, int y) const { return on[static_cast<size_t>(y) * width + x]; }
@@ -163,24 +171,24 @@ class Font {
   double cap_height_ = 0, stem_width_ = 0, bar_height_ = 0;
 };
 
-Mask RenderLetter(Font& font, char letter, int top_row) {
-  const double height = kLetterBottom - top_row + 1;
+Mask RenderLetter(Font& font, const Grid& g, char letter, int top_row) {
+  const double height = g.letter_bottom - top_row + 1;
   // Pixels per em that make the cap height fill the rows, before the small correction
   // of the final fit; the horizontal size condenses the face.
   const double sy = height * font.units() / font.cap_height();
   const double sx = sy * kCondense;
-  const double grow_x = kStroke - font.stem_width() * sx / font.units();
-  const double grow_y = kStroke - font.bar_height() * sy / font.units();
-  Mask m = font.Render(static_cast<unsigned char>(letter), kWidth, kHeight, kMaxLetterWidth,
-                       kHeight - 1 - kLetterBottom, height, sx, sy, grow_x, grow_y);
+  const double grow_x = g.stroke - font.stem_width() * sx / font.units();
+  const double grow_y = g.stroke - font.bar_height() * sy / font.units();
+  Mask m = font.Render(static_cast<unsigned char>(letter), g.width, g.height, g.max_letter_width,
+                       g.height - 1 - g.letter_bottom, height, sx, sy, grow_x, grow_y);
   // Centre on whole pixels: the black columns left and right differ by at most one.
   const Extent e = ExtentOf(m);
   if (e.empty()) throw std::runtime_error(std::string("the letter ") + letter + " came out empty");
-  const int shift = (kWidth - e.width()) / 2 - e.left;
+  const int shift = (g.width - e.width()) / 2 - e.left;
   if (shift != 0) {
-    Mask moved;
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x)
+    Mask moved(g);
+    for (int y = 0; y < g.height; ++y)
+      for (int x = 0; x < g.width; ++x)
         if (m.at(x, y)) moved.at(x + shift, y) = 1;
     m = moved;
   }
@@ -189,27 +197,28 @@ Mask RenderLetter(Font& font, char letter, int top_row) {
 
 // Puts the mark (circumflex or breve) above an accented letter: centred over the top of
 // the letter (over the stem of J), with kMarkGap empty rows between them.
-void AddMark(Font& font, Mask& letter, char32_t mark) {
+void AddMark(Font& font, const Grid& g, Mask& letter, char32_t mark) {
   const Extent body = ExtentOf(letter);
   // The columns of the letter's first few rows decide where its top is.
-  int left = kWidth, right = -1;
-  for (int y = body.top; y < body.top + 4; ++y)
-    for (int x = 0; x < kWidth; ++x)
+  int left = g.width, right = -1;
+  for (int y = body.top; y < body.top + 4 * g.k; ++y)
+    for (int x = 0; x < g.width; ++x)
       if (letter.at(x, y)) {
         left = std::min(left, x);
         right = std::max(right, x);
       }
-  // Drawn wider than the face has it, then fitted into kMarkWidth x kMarkHeight.
-  const double size = kMarkHeight * font.units() / kMarkUnits;
-  Mask m = font.Render(mark, kWidth, kHeight, kMarkWidth, 10, kMarkHeight, size * 2.0, size,
-                       kMarkGrow, kMarkGrow);
+  // Drawn wider than the face has it, then fitted into mark_width x mark_height.
+  const double size = g.mark_height * font.units() / kMarkUnits;
+  Mask m = font.Render(mark, g.width, g.height, g.mark_width, 10 * g.k, g.mark_height, size * 2.0,
+                       size, g.mark_grow, g.mark_grow);
   const Extent e = ExtentOf(m);
-  const int bottom = body.top - kMarkGap - 1;
+  const int bottom = body.top - g.mark_gap - 1;
   const int dy = bottom - e.bottom;
-  if (e.empty() || e.top + dy < 1) throw std::runtime_error("a mark does not fit above its letter");
+  if (e.empty() || e.top + dy < g.k)
+    throw std::runtime_error("a mark does not fit above its letter");
   // The difference of the two centres, from sums to stay on whole numbers.
   const int dx = ((left + right) - (e.left + e.right)) / 2;
-  if (e.left + dx < 0 || e.right + dx >= kWidth)
+  if (e.left + dx < 0 || e.right + dx >= g.width)
     throw std::runtime_error("a mark does not fit across its letter");
   for (int y = e.top; y <= e.bottom; ++y)
     for (int x = e.left; x <= e.right; ++x)
@@ -232,11 +241,12 @@ struct Rgb {
 
 // A standard .bmp file: file header, the 40-byte information header, the colour table
 // and the rows from the bottom up, each padded to four bytes.
-std::vector<std::uint8_t> BmpFile(int bits, const std::vector<Rgb>& colours,
+std::vector<std::uint8_t> BmpFile(const Grid& g, int bits, const std::vector<Rgb>& colours,
                                   const std::vector<std::uint8_t>& pixels_bottom_up) {
   constexpr std::uint32_t kFileHeader = 14;
   constexpr std::uint32_t kInfoHeader = 40;
-  constexpr std::uint32_t kPixelsPerMetre = 3780;  // 96 dots per inch
+  // 96 dots per inch for the board's cell
+  const auto pixels_per_metre = static_cast<std::uint32_t>(3780 * g.k);
   const auto table = static_cast<std::uint32_t>(colours.size() * 4);
   const auto image = static_cast<std::uint32_t>(pixels_bottom_up.size());
   const std::uint32_t offset = kFileHeader + kInfoHeader + table;
@@ -249,14 +259,14 @@ std::vector<std::uint8_t> BmpFile(int bits, const std::vector<Rgb>& colours,
   Put32(out, offset);
 
   Put32(out, kInfoHeader);
-  Put32(out, kWidth);
-  Put32(out, kHeight);  // positive: bottom-up rows
+  Put32(out, static_cast<std::uint32_t>(g.width));
+  Put32(out, static_cast<std::uint32_t>(g.height));  // positive: bottom-up rows
   Put16(out, 1);        // planes
   Put16(out, static_cast<unsigned>(bits));
   Put32(out, 0);  // BI_RGB, uncompressed
   Put32(out, image);
-  Put32(out, kPixelsPerMetre);
-  Put32(out, kPixelsPerMetre);
+  Put32(out, pixels_per_metre);
+  Put32(out, pixels_per_metre);
   Put32(out, static_cast<std::uint32_t>(colours.size()));
   Put32(out, 0);  // all colours are important
   for (const Rgb& c : colours) {
@@ -269,15 +279,15 @@ std::vector<std::uint8_t> BmpFile(int bits, const std::vector<Rgb>& colours,
   return out;
 }
 
-std::vector<std::uint8_t> LetterBmp(const Mask& m) {
-  constexpr int kStride = 4;  // 32 pixels of one bit
-  std::vector<std::uint8_t> pixels(static_cast<size_t>(kStride) * kHeight, 0);
-  for (int row = 0; row < kHeight; ++row) {
-    const int y = kHeight - 1 - row;
-    for (int x = 0; x < kWidth; ++x)
-      if (m.at(x, y)) pixels[static_cast<size_t>(row) * kStride + x / 8] |= 0x80 >> (x % 8);
+std::vector<std::uint8_t> LetterBmp(const Grid& g, const Mask& m) {
+  const int stride = g.width / 8;  // pixels of one bit, a whole number of 4-byte words
+  std::vector<std::uint8_t> pixels(static_cast<size_t>(stride) * g.height, 0);
+  for (int row = 0; row < g.height; ++row) {
+    const int y = g.height - 1 - row;
+    for (int x = 0; x < g.width; ++x)
+      if (m.at(x, y)) pixels[static_cast<size_t>(row) * stride + x / 8] |= 0x80 >> (x % 8);
   }
-  return BmpFile(1, {{0, 0, 0}, {255, 255, 255}}, pixels);
+  return BmpFile(g, 1, {{0, 0, 0}, {255, 255, 255}}, pixels);
 }
 
 // The sixteen colours of the usual 16-colour table of 4-bit bitmaps, in their usual order.
@@ -287,11 +297,11 @@ const std::vector<Rgb> kStandardColours = {
     {0, 0, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
 constexpr std::uint8_t kYellow = 11;
 
-std::vector<std::uint8_t> EmptyCellBmp() {
-  constexpr int kStride = 16;  // 32 pixels of four bits
-  std::vector<std::uint8_t> pixels(static_cast<size_t>(kStride) * kHeight,
+std::vector<std::uint8_t> EmptyCellBmp(const Grid& g) {
+  const int stride = g.width / 2;  // pixels of four bits, a whole number of 4-byte words
+  std::vector<std::uint8_t> pixels(static_cast<size_t>(stride) * g.height,
                                    static_cast<std::uint8_t>(kYellow << 4 | kYellow));
-  return BmpFile(4, kStandardColours, pixels);
+  return BmpFile(g, 4, kStandardColours, pixels);
 }
 
 void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
@@ -323,23 +333,25 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     Font font(argc == 3 ? argv[2] : kDefaultFont);
 
-    for (char letter : std::string("ABCDEFGHIJKLMNOPRSTUVZ"))
-      WriteFile(dir / (std::string(1, letter) + ".bmp"),
-                LetterBmp(RenderLetter(font, letter, kLetterTop)));
-
     const std::array<Accented, 6> accented{{{"SX", 'S', kCircumflex},
                                             {"GX", 'G', kCircumflex},
                                             {"CX", 'C', kCircumflex},
                                             {"HX", 'H', kCircumflex},
                                             {"UX", 'U', kBreve},
                                             {"JX", 'J', kCircumflex}}};
-    for (const Accented& a : accented) {
-      Mask m = RenderLetter(font, a.base, kAccentedLetterTop);
-      AddMark(font, m, a.mark);
-      WriteFile(dir / (std::string(a.name) + ".bmp"), LetterBmp(m));
+    for (const char* suffix : {"", "@2x"}) {
+      const Grid g(suffix[0] == '\0' ? 1 : 2);
+      auto file = [&](const std::string& name) { return dir / (name + suffix + ".bmp"); };
+      for (char letter : std::string("ABCDEFGHIJKLMNOPRSTUVZ"))
+        WriteFile(file(std::string(1, letter)),
+                  LetterBmp(g, RenderLetter(font, g, letter, g.letter_top)));
+      for (const Accented& a : accented) {
+        Mask m = RenderLetter(font, g, a.base, g.accented_letter_top);
+        AddMark(font, g, m, a.mark);
+        WriteFile(file(a.name), LetterBmp(g, m));
+      }
+      WriteFile(file("PU"), EmptyCellBmp(g));
     }
-
-    WriteFile(dir / "PU.bmp", EmptyCellBmp());
   } catch (const std::exception& e) {
     std::cerr << "make_pictures: " << e.what() << '\n';
     return 1;

@@ -13,6 +13,19 @@ namespace {
 
 const QColor kVerda(0, 128, 0);
 const QColor kArgxenta(192, 192, 192);
+// The text on a fixed background is fixed with it: the desktop's text colour may be as
+// light as silver under a dark scheme.
+const QColor kNigra(0, 0, 0);
+
+// The rules in the window's face, a pixel smaller and set a little closer: each of their
+// lines then fits the memo's width as its text was laid out. At the window's own size seven
+// of the 16 lines wrap, each carrying a word or two onto a line of their own, and the keys
+// lie two screens down.
+QFont RulesFont() {
+  QFont font = MsSansSerif(10);
+  font.setLetterSpacing(QFont::AbsoluteSpacing, -0.25);
+  return font;
+}
 
 // The outer frame of 544 x 443 less its frame and caption.
 constexpr int kKlientLargho = 544 - 8;
@@ -117,6 +130,7 @@ void TInformoj::BuildComponents() {
     if (credit.silver) {
       QPalette silver = label->palette();
       silver.setColor(QPalette::Window, kArgxenta);
+      silver.setColor(QPalette::WindowText, kNigra);
       label->setPalette(silver);
       label->setAutoFillBackground(true);
     }
@@ -149,6 +163,7 @@ void TInformoj::BuildComponents() {
   memo1_ = new QPlainTextEdit(this);
   memo1_->setObjectName(QStringLiteral("Memo1"));
   memo1_->setGeometry(16, 200, 353, 193);
+  memo1_->setFont(RulesFont());
   memo1_->setReadOnly(true);
   memo1_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   // The 16 lines wrap to more than the memo's height: a scroll bar while they do.

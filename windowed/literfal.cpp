@@ -16,6 +16,7 @@
 #include "plejbonaj.h"
 #include "programwide.h"
 #include "reguloj.h"
+#include "tradukoj.h"
 #include "vortdosiero.h"
 
 namespace {
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("literfal"));
+  InstallQtTranslations(app);
   CloseBoxesForTests(app);
   try {
     return Run(app);

@@ -256,11 +256,16 @@ void TForm2::Guarded(const std::function<void()>& handler) {
   }
 }
 
-// The 32 letter pictures by code, then the empty cell's.
+// The 32 letter pictures by code, then the empty cell's; each also for twice the pixels.
 void TForm2::FormCreate() {
   InitPictures();
-  for (int code = 65; code <= 96; ++code) Pictures[code] = LoadPicture(PictureName(code));
+  const QString twice = QStringLiteral("@2x");
+  for (int code = 65; code <= 96; ++code) {
+    Pictures[code] = LoadPicture(PictureName(code));
+    pictures2x_[code] = LoadPicture(PictureName(code) + twice);
+  }
   EmptyPicture = LoadPicture(QStringLiteral("PU"));
+  emptyPicture2x_ = LoadPicture(QStringLiteral("PU") + twice);
 }
 
 // The new game: timer on (a running countdown goes on), the rules' reset, list and score
@@ -285,14 +290,53 @@ const QImage& TForm2::PictureFor(std::uint8_t code) const {
   return Pictures[code];
 }
 
+namespace {
+
+// A picture as a screen of `scale` device pixels per pixel shows it, from the picture and
+// the one for twice the pixels.
+QImage ScaledPicture(const QImage& single, const QImage& twice, qreal scale) {
+  QImage shown;
+  const int whole = qRound(scale);
+  if (qFuzzyCompare(scale, qreal(whole)) && whole >= 1) {
+    // Each pixel a square of pixels: the strokes keep their widths exactly.
+    const QImage& from = whole % 2 == 0 ? twice : single;
+    const int factor = whole % 2 == 0 ? whole / 2 : whole;
+    shown = factor == 1
+                ? from
+                : from.scaled(from.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  } else {
+    // Pixels repeated by a fraction would make one stroke wider than another; reduced from
+    // the picture for twice the pixels every stroke keeps its width, with soft edges.
+    shown = twice.scaled(qRound(single.width() * scale), qRound(single.height() * scale),
+                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  }
+  shown.setDevicePixelRatio(scale);
+  return shown;
+}
+
+}  // namespace
+
+const QImage& TForm2::ShownPictureFor(std::uint8_t code, qreal scale) {
+  if (scale == 1) return PictureFor(code);
+  if (scale != shownScale_) {
+    for (int letter = 65; letter <= 96; ++letter)
+      shownPictures_[letter] = ScaledPicture(Pictures[letter], pictures2x_[letter], scale);
+    shownEmptyPicture_ = ScaledPicture(EmptyPicture, emptyPicture2x_, scale);
+    shownScale_ = scale;
+  }
+  if (code == literfal::kMalplena || code < 65 || code > 96) return shownEmptyPicture_;
+  return shownPictures_[code];
+}
+
 // The cells row by row from the top, each picture at its cell's corner; the falling
 // letter is part of the board.
 void TForm2::FormPaint(QPainter& painter, const QRect& dirty) {
+  const qreal scale = painter.device()->devicePixelRatioF();
   for (int row = 0; row < literfal::kLargho; ++row) {
     for (int col = 0; col < literfal::kLargho; ++col) {
       const QRect cell = CellRect(row, col);
       if (cell.intersects(dirty))
-        painter.drawImage(cell.topLeft(), PictureFor(ludo.stato.Cell(row, col)));
+        painter.drawImage(cell.topLeft(), ShownPictureFor(ludo.stato.Cell(row, col), scale));
     }
   }
 }
@@ -461,6 +505,7 @@ void TForm2::FocusWindowChanged(QWindow* now, const QWindow* results) {
 }
 
 void ConnectResults(TForm2& form2, TREZULTOJ& rezultoj) {
+  rezultoj.NomoOwner = &form2;
   QObject::connect(&form2, &TForm2::LudoFinita, &rezultoj, &TREZULTOJ::AldonuRezulton);
   QObject::connect(&form2, &TForm2::RezultojPetitaj, &rezultoj, [&rezultoj] {
     rezultoj.show();

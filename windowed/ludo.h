@@ -106,6 +106,11 @@ class TForm2 : public QMainWindow, public literfal::Observanto {
   QRect CellRect(int row, int col) const;
   // The picture shown for a letter code (the empty cell's for a space).
   const QImage& PictureFor(std::uint8_t code) const;
+  // The same picture as a screen with `scale` device pixels per pixel shows it: at a whole
+  // scale every pixel of the picture made for it (the one for twice the pixels at an even
+  // scale) a square of pixels; at any other scale the picture for twice the pixels, reduced
+  // evenly. Its device pixel ratio is `scale`.
+  const QImage& ShownPictureFor(std::uint8_t code, qreal scale);
 
   // Observanto
   void ShowCell(int row, int col) override;
@@ -146,6 +151,14 @@ class TForm2 : public QMainWindow, public literfal::Observanto {
 
   std::array<QImage, 97> Pictures;  // used for the codes 65 to 96
   QImage EmptyPicture;
+  // The same pictures drawn for screens of twice the pixels.
+  std::array<QImage, 97> pictures2x_;
+  QImage emptyPicture2x_;
+  // The pictures as a screen of `shownScale_` device pixels per pixel shows them, made from
+  // the two sets when the window first paints at that scale.
+  std::array<QImage, 97> shownPictures_;
+  QImage shownEmptyPicture_;
+  qreal shownScale_ = 0;
   bool shownOnce_ = false;
   QWindow* lastFocused_ = nullptr;  // the program's last focused window
   QRegion shownCells_;              // cells changed by the running tick or key, not yet painted

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "mediaplayer.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QPolygon>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
 #include <QToolButton>
 #include <stdexcept>
@@ -15,11 +19,18 @@ namespace {
 
 [[noreturn]] void Fail(const QString& message) { throw std::runtime_error(message.toStdString()); }
 
-QPixmap Glyph(bool play) {
-  QPixmap pixmap(12, 12);
+// The buttons' glyphs on a grid of 12 x 12, drawn for the pixels that they are shown at: a
+// picture of 12 x 12 scaled up by the desktop would be blurred, a triangle drawn at its own
+// size has one green and sharp edges at any scale.
+constexpr int kGlyphGrid = 12;
+
+QPixmap Glyph(bool play, const QSize& pixels) {
+  QPixmap pixmap(pixels);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
-  painter.setPen(Qt::black);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.scale(pixels.width() / double(kGlyphGrid), pixels.height() / double(kGlyphGrid));
+  painter.setPen(QPen(Qt::black, 1.0));
   if (play) {  // a green triangle pointing right
     painter.setBrush(QColor(0, 160, 0));
     painter.drawPolygon(QPolygon({QPoint(2, 0), QPoint(10, 5), QPoint(10, 6), QPoint(2, 11)}));
@@ -31,10 +42,37 @@ QPixmap Glyph(bool play) {
   return pixmap;
 }
 
+class GlyphEngine : public QIconEngine {
+ public:
+  explicit GlyphEngine(bool play) : play_(play) {}
+
+  // `size` in the device's pixels: Qt asks for the icon's size times the screen's scale.
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State /*state*/) override {
+    QPixmap pixmap = Glyph(play_, size);
+    if (mode == QIcon::Normal || mode == QIcon::Active) return pixmap;
+    QStyleOption option;
+    option.palette = QApplication::palette();
+    return QApplication::style()->generatedIconPixmap(mode, pixmap, &option);
+  }
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    const qreal scale = painter->device()->devicePixelRatioF();
+    QPixmap shown =
+        pixmap(QSize(qRound(rect.width() * scale), qRound(rect.height() * scale)), mode, state);
+    shown.setDevicePixelRatio(scale);
+    painter->drawPixmap(rect.topLeft(), shown);
+  }
+
+  QIconEngine* clone() const override { return new GlyphEngine(play_); }
+
+ private:
+  bool play_;
+};
+
 QAbstractButton* MakeButton(QWidget* parent, bool play, int x, int width) {
   auto* button = new QToolButton(parent);
-  button->setIcon(QIcon(Glyph(play)));
-  button->setIconSize(QSize(12, 12));
+  button->setIcon(QIcon(new GlyphEngine(play)));
+  button->setIconSize(QSize(kGlyphGrid, kGlyphGrid));
   button->setFocusPolicy(Qt::NoFocus);
   button->setGeometry(x, 0, width, 30);
   button->setEnabled(false);

@@ -81,8 +81,11 @@ void TREZULTOJ::FormActivate() {
 void TREZULTOJ::AldonuRezulton(std::int32_t score) {
   if (!PLEJ.Qualifies(score)) return;
   // OK or Cancel is not looked at: Cancel leaves the name empty.
-  const QString name = QInputDialog::getText(QApplication::activeWindow(), QStringLiteral("Nomo"),
-                                             QStringLiteral("Vian nomon, mi petas"));
+  // Over the game window, as the platform places a window's own dialog: the game-over box
+  // has just closed, and the focused window may not be known yet.
+  QWidget* owner = NomoOwner ? NomoOwner.data() : QApplication::activeWindow();
+  const QString name =
+      QInputDialog::getText(owner, QStringLiteral("Nomo"), QStringLiteral("Vian nomon, mi petas"));
   // Entered into the table as the file holds it now (another game may have saved since),
   // which PLEJ becomes. A failed save goes up to the handler that called us, which shows it
   // and goes on; the table keeps the new entry and the text follows at the next activation.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <string>
@@ -33,6 +34,8 @@ class TREZULTOJ : public QWidget {
 
   bool Terminated = false;
   literfal::Plej PLEJ;
+  // The window whose game the name dialog belongs to: the dialog opens over it.
+  QPointer<QWidget> NomoOwner;
 
  protected:
   bool event(QEvent* event) override;

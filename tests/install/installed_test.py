@@ -430,7 +430,7 @@ class Package(unittest.TestCase):
             self.assertIn(needed, windowed)
         self.assertTrue({"libqt6widgets6", "libfluidsynth3"} <= {d.split()[0] for d in windowed})
         self.assertEqual(self.field("literfal", "Suggests"), "qt6-wayland")
-        self.assertEqual(self.field("literfal", "Recommends"), "")
+        self.assertEqual(self.field("literfal", "Recommends"), "qt6-translations-l10n")
 
     def test_console_game_installs_without_qt_or_fluidsynth(self):
         # Everything that installing lflinux pulls in, resolved through what is installed

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The windowed program's 29 letter pictures in windowed/pictures: their exact .bmp
-// format, where the white pixels of each letter are, and that make_pictures makes the
+// format, where the white pixels of each letter are, that their versions for screens of
+// twice the pixels (NAME@2x.bmp) show the same pictures, and that make_pictures makes the
 // same files again.
 
 #include <gtest/gtest.h>
@@ -256,11 +257,78 @@ TEST(MakePictures, MakesTheCommittedFilesAgain) {
   for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
     made.insert(entry.path().filename().string());
   std::set<std::string> expected;
-  for (const std::string& name : AllNames()) expected.insert(name + ".bmp");
+  for (const std::string& name : AllNames()) {
+    expected.insert(name + ".bmp");
+    expected.insert(name + "@2x.bmp");
+  }
   EXPECT_EQ(made, expected);
-  for (const std::string& name : AllNames())
+  for (const std::string& name : AllNames()) {
     EXPECT_EQ(ReadBytes(dir.path() / (name + ".bmp")), Picture(name)) << name;
+    EXPECT_EQ(ReadBytes(dir.path() / (name + "@2x.bmp")), Picture(name + "@2x")) << name;
+  }
 }
+
+// The pictures for twice the pixels: 64 x 90, the same format, and the same letters in the
+// same places at twice the size, with strokes of twice the width.
+class DoublePicture : public testing::TestWithParam<std::string> {};
+
+TEST_P(DoublePicture, IsThePictureAtTwiceItsSize) {
+  const std::string& name = GetParam();
+  const std::vector<std::uint8_t> bmp = Picture(name + "@2x");
+  const bool empty_cell = name == "PU";
+  const std::uint32_t table = empty_cell ? 64 : 8;
+  const std::uint32_t pixel_bytes = empty_cell ? 32 * 90 : 8 * 90;
+  ASSERT_EQ(bmp.size(), 14 + 40 + table + pixel_bytes);
+  EXPECT_EQ(LittleEndianAt(bmp, 18, 4), 64u);  // biWidth
+  EXPECT_EQ(LittleEndianAt(bmp, 22, 4), 90u);  // biHeight, bottom-up
+  EXPECT_EQ(LittleEndianAt(bmp, 28, 2), empty_cell ? 4u : 1u);
+  EXPECT_EQ(LittleEndianAt(bmp, 30, 4), 0u);  // uncompressed
+  const std::vector<std::uint8_t> single = Picture(name);
+  // The colour table is the one of the picture at its own size.
+  EXPECT_TRUE(std::equal(single.begin() + 54, single.begin() + 54 + table, bmp.begin() + 54));
+  if (empty_cell) {
+    for (size_t i = 54 + table; i < bmp.size(); ++i) ASSERT_EQ(bmp[i], 0xBB) << "byte " << i;
+    return;
+  }
+  // Each pixel of the picture stands for a block of 2 x 2: nearly every block is mostly
+  // of its pixel's colour, and the ink reaches the same rows.
+  Pixels big(90, std::vector<bool>(64, false));
+  const std::uint32_t offset = LittleEndianAt(bmp, 10, 4);
+  for (int stored = 0; stored < 90; ++stored)
+    for (int x = 0; x < 64; ++x) {
+      const std::uint8_t byte = bmp.at(offset + static_cast<size_t>(stored) * 8 + x / 8);
+      big[89 - stored][x] = (byte & (0x80 >> (x % 8))) != 0;
+    }
+  const Pixels small = LetterPixels(single);
+  int differing = 0;
+  for (int y = 0; y < 45; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const int white = big[2 * y][2 * x] + big[2 * y][2 * x + 1] + big[2 * y + 1][2 * x] +
+                        big[2 * y + 1][2 * x + 1];
+      if (small[y][x] ? white < 2 : white > 2) ++differing;
+    }
+  EXPECT_LE(differing, 32 * 45 / 50) << "blocks unlike their pixel";
+  auto first_row = [](const Pixels& p) {
+    return static_cast<int>(std::find_if(p.begin(), p.end(),
+                                         [](const std::vector<bool>& row) {
+                                           return std::find(row.begin(), row.end(), true) !=
+                                                  row.end();
+                                         }) -
+                            p.begin());
+  };
+  EXPECT_LE(std::abs(first_row(big) - 2 * first_row(small)), 1);
+  EXPECT_TRUE(std::none_of(big[88].begin(), big[88].end(), [](bool b) { return b; }));
+  EXPECT_TRUE(std::any_of(big[87].begin(), big[87].end(), [](bool b) { return b; }));
+  if (name == "I") {  // the stem: twice 4 or 5 pixels
+    int run = 0;
+    for (bool white : big[50]) run += white ? 1 : 0;
+    EXPECT_GE(run, 8);
+    EXPECT_LE(run, 10);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, DoublePicture, testing::ValuesIn(AllNames()),
+                         [](const testing::TestParamInfo<std::string>& p) { return p.param; });
 
 TEST(MakePictures, FailsWithoutItsFont) {
   const std::string tool = MAKE_PICTURES;
