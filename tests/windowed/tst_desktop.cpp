@@ -216,11 +216,10 @@ class TestDesktop : public QObject {
   }
 
   // At a whole scale each letter is the picture made for it, pixel for pixel: the one for
-  // twice the pixels at 2, black and white only; at any scale the strokes of a letter are
-  // drawn alike, the two stems of H of one width.
+  // twice the pixels at 2, black and white only; at any other scale evenly drawn.
   void letterPicturesAtTheScreensPixels() {
     Start();
-    const char letters[] = "AHSKM";
+    const char letters[] = "AHSKMVNZ";
     for (int i = 0; letters[i] != '\0'; ++i) form_->ludo.stato.Cell(8, i) = letters[i];
     form_->ludo.stato.Cell(7, 0) = 91;  // S with its mark
     form_->RedrawBoard();
@@ -243,18 +242,24 @@ class TestDesktop : public QObject {
         QCOMPARE(drawn, made);
       }
     }
-    // Ink across each row of the two stems of H, in pixels of the cell: alike for both.
-    const QRect cell = DevicePixels(form_->CellRect(8, 1), scale_);
-    const QImage h = shown.copy(cell);
-    const int middle = h.width() / 2;
-    for (int y = h.height() * 2 / 10; y < h.height() * 4 / 10; ++y) {
+    if (qFuzzyCompare(scale_, qreal(whole))) return;
+    // At any other scale the strokes keep their widths: across each row of V's upper part
+    // each diagonal has the same ink, give or take the soft edges, and both have alike. A
+    // picture whose pixels were repeated a fraction of times makes some rows wider.
+    const QImage v = shown.copy(DevicePixels(form_->CellRect(8, 5), scale_));
+    const int middle = v.width() / 2;
+    double least = 1e9, most = 0;
+    for (int y = v.height() * 12 / 45; y < v.height() * 32 / 45; ++y) {
       double left = 0, right = 0;
-      for (int x = 0; x < h.width(); ++x) {
-        (x < middle ? left : right) += qGray(h.pixel(x, y)) / 255.0;
-      }
-      QVERIFY2(std::abs(left - right) / scale_ <= 0.25,
+      for (int x = 0; x < v.width(); ++x)
+        (x < middle ? left : right) += qGray(v.pixel(x, y)) / 255.0;
+      QVERIFY2(std::abs(left - right) <= 0.5 * scale_,
                qPrintable(QStringLiteral("row %1: %2 and %3").arg(y).arg(left).arg(right)));
+      least = std::min(least, left);
+      most = std::max(most, left);
     }
+    QVERIFY2(most - least <= 0.6 * scale_,
+             qPrintable(QStringLiteral("%1 to %2").arg(least).arg(most)));
   }
 
   // Each of the 16 lines of the rules is one line of the memo, as it was laid out; the
