@@ -8,9 +8,9 @@ launchers run from a pseudo-terminal, and the Debian packages of packaging/build
   installed_test.py SOURCE BUILD ROOT WINDOWED [unittest arguments]
 
 WINDOWED is 1 when the build has the windowed program literfal; the Package tests read
-the packages in BUILD/tests/install/deb. Needs Debian's python3-pexpect (seen by
-/usr/bin/python3), desktop-file-utils, appstream, man-db, dpkg-dev and lintian; the
-packages' autopkgtests need xvfb, xauth and xdotool.
+the packages in BUILD/tests/install/deb, built with DEBFULLNAME and DEBEMAIL as set here.
+Needs Debian's python3-pexpect (seen by /usr/bin/python3), desktop-file-utils, appstream,
+man-db, dpkg-dev and lintian; the packages' autopkgtests need xvfb, xauth and xdotool.
 """
 
 import gzip
@@ -40,6 +40,7 @@ if len(sys.argv) >= 5 and not sys.argv[1].startswith("--"):
     PROGRAMS = ["lflinux"] + (["literfal"] if WINDOWED else [])
     MAN_SOURCES = {"lflinux": SOURCE / "console/lflinux.6", "literfal": SOURCE / "packaging/literfal.6"}
     DEBS = BUILD / "tests/install/deb"
+    MAINTAINER = f"{os.environ.get('DEBFULLNAME')} <{os.environ.get('DEBEMAIL')}>"
 else:
     WINDOWED = False
 
@@ -406,7 +407,7 @@ class Package(unittest.TestCase):
                 # dpkg leaves the field out of the package named as its source.
                 self.assertEqual(self.field(package, "Source") or package, "literfal")
                 self.assertEqual(self.field(package, "Section"), "games")
-                self.assertRegex(self.field(package, "Maintainer"), r"^[^<>]+ <[^<>@]+@[^<>@.]+\.[^<>@]+>$")
+                self.assertEqual(self.field(package, "Maintainer"), MAINTAINER)
                 self.assertEqual(self.field(package, "Multi-Arch"),
                                  "foreign" if package == "literfal-data" else "no")
                 description = self.field(package, "Description").splitlines()
@@ -479,6 +480,17 @@ class Package(unittest.TestCase):
                 sections = run(["readelf", "-SW", str(debug)], check=True).stdout
                 self.assertIn(".debug_info", sections)
                 self.assertIn(".symtab", sections)
+
+    def test_changelog_is_the_sources_signed_by_the_maintainer(self):
+        # One entry, as committed, signed by whoever built the packages.
+        committed = (SOURCE / "debian/changelog").read_text()
+        signed = re.sub(r"(?m)^ -- .+>  ", f" -- {MAINTAINER}  ", committed, count=1)
+        self.assertEqual(len(re.findall(r"(?m)^literfal \(", committed)), 1)
+        for package in self.NAMES:
+            with self.subTest(package=package), tempfile.TemporaryDirectory() as tmp:
+                run(["dpkg-deb", "-x", str(self.debs[package]), tmp], check=True)
+                changelog = Path(tmp) / f"usr/share/doc/{package}/changelog.gz"
+                self.assertEqual(gzip.decompress(changelog.read_bytes()).decode(), signed)
 
     def test_lintian_finds_nothing_in_the_source_and_the_packages(self):
         # Pedantic and experimental tags too: a tag that stays must be overridden in the
