@@ -261,7 +261,7 @@ std::vector<std::uint8_t> BmpFile(const Grid& g, int bits, const std::vector<Rgb
   Put32(out, kInfoHeader);
   Put32(out, static_cast<std::uint32_t>(g.width));
   Put32(out, static_cast<std::uint32_t>(g.height));  // positive: bottom-up rows
-  Put16(out, 1);        // planes
+  Put16(out, 1);                                     // planes
   Put16(out, static_cast<unsigned>(bits));
   Put32(out, 0);  // BI_RGB, uncompressed
   Put32(out, image);
