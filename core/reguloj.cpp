@@ -98,6 +98,8 @@ void Reguloj::ONKEYDOWN(Komando komando) {
       Set(s.Y, s.X, s.LET);
       break;
     case Komando::Faligu:
+      // A letter on row 0 stays where it is: it has only just come into the well, and the
+      // game has always let it fall on by the tick from there (the "Y > 0" is no slip).
       while (s.Y > 0 && s.Y < kLargho - 1 && s.IsEmpty(s.Y + 1, s.X)) MoveTo(s.X, s.Y + 1);
       s.FLUGAS = false;
       break;

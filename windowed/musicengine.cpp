@@ -38,6 +38,8 @@ constexpr const char* kFluidSynthLibrary = "libfluidsynth.so.3";
 
 // The functions of the library, by their own names.
 struct TFluidSynth {
+// The name is a declarator here and cannot stand in parentheses.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define LITERFAL_POINTER(name) decltype(&::name) name = nullptr;
   LITERFAL_FLUID_FUNCTIONS(LITERFAL_POINTER)
 #undef LITERFAL_POINTER

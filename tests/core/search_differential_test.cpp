@@ -106,6 +106,7 @@ std::vector<reference::Board> Boards(reference::Board (*make)(std::mt19937&), st
                                      int count = BoardsPerKind()) {
   std::mt19937 generator(seed);
   std::vector<reference::Board> boards;
+  boards.reserve(count);
   for (int n = 0; n < count; ++n) boards.push_back(make(generator));
   return boards;
 }

@@ -67,6 +67,7 @@ int IoErrorNumberOf(const std::function<void()>& step) {
 
 int RunProgram(const std::vector<std::string>& argv) {
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   const pid_t pid = ::fork();
