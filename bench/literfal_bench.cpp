@@ -269,7 +269,7 @@ struct Keys {
   std::vector<std::string> hits, misses;
   Keys() {
     const Vortaro& vortaro = ShippedList();
-    for (int i = 1; i <= VORTNOMBRO; ++i) hits.push_back(vortaro.VORTARO(i));
+    for (int i = 1; i <= VORTNOMBRO; ++i) hits.push_back(vortaro.Vorto(i));
     std::size_t n = 0;
     for (const std::string& word : hits) {
       std::string key = word + ELEKTO[n++ % ELEKTO.size()];

@@ -25,6 +25,7 @@ class EFOpenError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+// "Erraro" with two r's is the game's own message, word for word as it has always shown it.
 inline constexpr const char* kVortojEraro = "Erraro en legado VORTOJ.BIN";
 
 // Windowed loading: the same read; any failure throws EFOpenError(kVortojEraro).

@@ -32,6 +32,6 @@ Vortaro Vortaro::FromWords(std::vector<std::string> words) {
   return Vortaro(std::move(bytes));
 }
 
-std::string Vortaro::VORTARO(int i) const { return std::string(RecordWord(table_->data(), i - 1)); }
+std::string Vortaro::Vorto(int i) const { return std::string(RecordWord(table_->data(), i - 1)); }
 
 }  // namespace literfal

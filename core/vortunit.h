@@ -26,8 +26,9 @@ class Vortaro {
   // empty records up to 17702. Words after the first 17702 in word order are left out.
   static Vortaro FromWords(std::vector<std::string> words);
 
-  // The word of record i, 1..17702; the length byte is taken as at most 7.
-  std::string VORTARO(int i) const;
+  // The word of record i, 1..17702 (the game's table VORTARO, entry i); the length byte is
+  // taken as at most 7.
+  std::string Vorto(int i) const;
   // True when some record holds exactly `key` (as a lookup over the sorted records
   // finds it); answered from the prefix tree.
   bool EKZISTAS(std::string_view key) const { return indekso_->Holds(key); }

@@ -7,7 +7,7 @@ namespace literfal {
 namespace {
 
 TEST(CutName, NeverSplitsAUtf8Character) {
-  const std::string cxiu = "\xC4\x88iu";  // Ĉiu
+  const std::string chiu = "\xC4\x88iu";  // Ĉiu
   struct Case {
     std::string name;
     std::size_t limit;
@@ -15,8 +15,8 @@ TEST(CutName, NeverSplitsAUtf8Character) {
   } cases[] = {
       {"Ana", 50, "Ana"},
       {std::string(60, 'x'), 50, std::string(50, 'x')},
-      {std::string(49, 'x') + cxiu, 50, std::string(49, 'x')},  // Ĉ would be split
-      {std::string(48, 'x') + cxiu, 50, std::string(48, 'x') + "\xC4\x88"},
+      {std::string(49, 'x') + chiu, 50, std::string(49, 'x')},  // Ĉ would be split
+      {std::string(48, 'x') + chiu, 50, std::string(48, 'x') + "\xC4\x88"},
       {std::string(49, 'x') + "\xE2\x82\xAC", 50, std::string(49, 'x')},           // €
       {std::string(49, 'x') + "\xC4\xFF\xFF", 50, std::string(49, 'x') + "\xC4"},  // not UTF-8
       {"", 50, ""},

@@ -142,7 +142,7 @@ TEST(SearchDifferential, LookupOfEveryWordAndItsNeighbours) {
   const Vortaro& vortaro = ShippedList();
   int found = 0;
   for (int i = 1; i <= VORTNOMBRO; ++i) {
-    const std::string word = vortaro.VORTARO(i);
+    const std::string word = vortaro.Vorto(i);
     std::vector<std::string> keys{word, word + 'A', word + '`', word + "EJ"};
     for (std::size_t length = 0; length < word.size(); ++length)
       keys.push_back(word.substr(0, length));
@@ -213,7 +213,7 @@ TEST(SearchDifferential, LookupInTablesOutOfOrder) {
     const Vortaro vortaro = *Vortaro::FromBytes(*bytes);
     int found = 0, missed = 0;
     for (int i = 1; i <= VORTNOMBRO; ++i) {
-      const std::string word = vortaro.VORTARO(i);
+      const std::string word = vortaro.Vorto(i);
       for (const std::string& key : {word, word + 'A'}) {
         const bool expected = reference::EKZISTAS(vortaro, key);
         ASSERT_EQ(vortaro.EKZISTAS(key), expected) << key << " of record " << i;

@@ -38,9 +38,9 @@ class FixtureList : public ::testing::Test {
 
 TEST_F(FixtureList, FindsEveryWordAndTheLastRecord) {
   for (const auto& word : words) EXPECT_TRUE(vortaro.EKZISTAS(word)) << word;
-  EXPECT_EQ(vortaro.VORTARO(VORTNOMBRO), "`US");
-  EXPECT_EQ(vortaro.VORTARO(VORTNOMBRO - 8), "ABELO");
-  EXPECT_EQ(vortaro.VORTARO(1), "");
+  EXPECT_EQ(vortaro.Vorto(VORTNOMBRO), "`US");
+  EXPECT_EQ(vortaro.Vorto(VORTNOMBRO - 8), "ABELO");
+  EXPECT_EQ(vortaro.Vorto(1), "");
 }
 
 TEST_F(FixtureList, MissesNeighboursThatAreNotRecords) {
@@ -56,7 +56,7 @@ TEST(Vortaro, KeysOfEightOrNineLettersAreNeverFound) {
   std::string last = std::string(1, '\x08') + "ABCDEFG";
   bytes.replace(kVortaroBajtoj - kRikordo, kRikordo, last);
   const Vortaro vortaro = *Vortaro::FromBytes(bytes);
-  EXPECT_EQ(vortaro.VORTARO(VORTNOMBRO), "ABCDEFG");
+  EXPECT_EQ(vortaro.Vorto(VORTNOMBRO), "ABCDEFG");
   EXPECT_TRUE(vortaro.EKZISTAS("ABCDEFG"));
   EXPECT_FALSE(vortaro.EKZISTAS("ABCDEFGH"));
   EXPECT_FALSE(vortaro.EKZISTAS("ABCDEFGHI"));

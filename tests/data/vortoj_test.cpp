@@ -73,15 +73,15 @@ TEST_F(ShippedWordList, RecordsStandStrictlyAscendingInTheWordOrder) {
 TEST_F(ShippedWordList, LoaderGivesTheFileRecordByRecord) {
   ASSERT_EQ(bytes_->size(), kVortaroBajtoj);
   for (int n : {1, 2, 6181, 6182, 10807, 10808, 17701, VORTNOMBRO}) {
-    EXPECT_EQ(vortaro_->VORTARO(n), RecordWord(n)) << "record " << n;
+    EXPECT_EQ(vortaro_->Vorto(n), RecordWord(n)) << "record " << n;
   }
 }
 
 TEST_F(ShippedWordList, FirstAndLastRecordsAreFound) {
-  EXPECT_EQ(vortaro_->VORTARO(1), "ABAKO");
-  EXPECT_EQ(vortaro_->VORTARO(VORTNOMBRO), "`USAN");  // ĵusan
-  EXPECT_TRUE(vortaro_->EKZISTAS(vortaro_->VORTARO(1)));
-  EXPECT_TRUE(vortaro_->EKZISTAS(vortaro_->VORTARO(VORTNOMBRO)));
+  EXPECT_EQ(vortaro_->Vorto(1), "ABAKO");
+  EXPECT_EQ(vortaro_->Vorto(VORTNOMBRO), "`USAN");  // ĵusan
+  EXPECT_TRUE(vortaro_->EKZISTAS(vortaro_->Vorto(1)));
+  EXPECT_TRUE(vortaro_->EKZISTAS(vortaro_->Vorto(VORTNOMBRO)));
 }
 
 TEST_F(ShippedWordList, EverydayWordsAreFound) {

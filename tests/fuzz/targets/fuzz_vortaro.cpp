@@ -74,8 +74,8 @@ void TiledFile(std::string_view rest) {
   FUZZ_CHECK(std::memcmp(konzola.Bytes(), file.data(), kVortaroBajtoj) == 0);
   FUZZ_CHECK(std::memcmp(fenestra.Bytes(), file.data(), kVortaroBajtoj) == 0);
   // Keys: the records the binary search visits first, and pieces of the input.
-  std::vector<std::string> keys = {konzola.VORTARO(1), konzola.VORTARO(VORTNOMBRO),
-                                   konzola.VORTARO(VORTNOMBRO / 2)};
+  std::vector<std::string> keys = {konzola.Vorto(1), konzola.Vorto(VORTNOMBRO),
+                                   konzola.Vorto(VORTNOMBRO / 2)};
   for (const std::string& part : Split(rest.substr(1))) {
     keys.push_back(part.substr(0, 10));
     if (keys.size() > 8) break;
