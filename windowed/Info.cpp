@@ -12,7 +12,7 @@
 namespace {
 
 const QColor kVerda(0, 128, 0);
-const QColor kArgxenta(192, 192, 192);
+const QColor kArghenta(192, 192, 192);
 // The text on a fixed background is fixed with it: the desktop's text colour may be as
 // light as silver under a dark scheme.
 const QColor kNigra(0, 0, 0);
@@ -129,7 +129,7 @@ void TInformoj::BuildComponents() {
         AddLabel(credit.name, QString::fromLatin1(credit.text), credit.left, credit.top);
     if (credit.silver) {
       QPalette silver = label->palette();
-      silver.setColor(QPalette::Window, kArgxenta);
+      silver.setColor(QPalette::Window, kArghenta);
       silver.setColor(QPalette::WindowText, kNigra);
       label->setPalette(silver);
       label->setAutoFillBackground(true);
@@ -140,6 +140,7 @@ void TInformoj::BuildComponents() {
   label18_->setFont(Arial(53));
   label18_->setGeometry(96, 72, 270, 60);
 
+  // The window's face as the game has always had it, the line of its first systems included.
   label12_ = AddLabel("Label12", QStringLiteral("por Windows 95, 98, NT"), 160, 144);
 
   label13_ = AddLabel("Label13", QStringLiteral("Verkita de"), 408, 128);
