@@ -116,7 +116,7 @@ async function instantiate(url) {
 }
 
 // The rules with the word list loaded; rejects with "Erraro en legado VORTOJ.BIN" when the
-// list cannot be had.
+// list cannot be had ("Erraro", with two r's, is the game's own message, word for word).
 export async function loadKerno(base = "./") {
   const [instance, words] = await Promise.all([
     instantiate(base + "literfal.wasm"),
