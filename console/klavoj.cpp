@@ -3,70 +3,70 @@
 
 namespace literfal {
 
-void KlavDekodilo::Ground(unsigned char byte) {
+void KeyDecoder::Ground(unsigned char byte) {
   if (byte == kEskapo) {
-    fazo_ = Fazo::Eskapo;
+    phase_ = Phase::Escape;
   } else {
-    klavoj_.push_back(byte);
+    keys_.push_back(byte);
   }
 }
 
-void KlavDekodilo::Feed(unsigned char byte) {
-  switch (fazo_) {
-    case Fazo::Bazo:
+void KeyDecoder::Feed(unsigned char byte) {
+  switch (phase_) {
+    case Phase::Plain:
       Ground(byte);
       return;
-    case Fazo::Eskapo:
+    case Phase::Escape:
       if (byte == '[') {
-        fazo_ = Fazo::Csi;
-        longo_ = 0;
+        phase_ = Phase::Csi;
+        length_ = 0;
       } else if (byte == 'O') {
-        fazo_ = Fazo::Ss3;
+        phase_ = Phase::Ss3;
       } else {
         // Escape followed by anything else: the Escape was a key of its own.
-        klavoj_.push_back(kEskapo);
-        fazo_ = Fazo::Bazo;
+        keys_.push_back(kEskapo);
+        phase_ = Phase::Plain;
         Ground(byte);
       }
       return;
-    case Fazo::Csi:
-      if (byte >= 0x20 && byte <= 0x3F) {                    // parameters and intermediates
-        if (++longo_ > kPlejLongaSekvo) fazo_ = Fazo::Bazo;  // garbage: drop it
+    case Phase::Csi:
+      if (byte >= 0x20 && byte <= 0x3F) {                         // parameters and intermediates
+        if (++length_ > kLongestSequence) phase_ = Phase::Plain;  // garbage: drop it
         return;
       }
       if (byte >= 0x40 && byte <= 0x7E) {  // the final byte ends the sequence
         // The Linux console's F1..F5 are "ESC [ [ A".."ESC [ [ E".
-        fazo_ = (byte == '[' && longo_ == 0) ? Fazo::CsiLinukso : Fazo::Bazo;
+        phase_ = (byte == '[' && length_ == 0) ? Phase::CsiLinux : Phase::Plain;
         return;
       }
-      fazo_ = Fazo::Bazo;  // a broken sequence; the byte stands for itself
+      phase_ = Phase::Plain;  // a broken sequence; the byte stands for itself
       Ground(byte);
       return;
-    case Fazo::CsiLinukso:
-    case Fazo::Ss3:
-      fazo_ = Fazo::Bazo;
+    case Phase::CsiLinux:
+    case Phase::Ss3:
+      phase_ = Phase::Plain;
       if (byte < 0x20 || byte > 0x7E) Ground(byte);
       return;
   }
 }
 
-void KlavDekodilo::Pause() {
-  if (fazo_ == Fazo::Eskapo) klavoj_.push_back(kEskapo);
-  fazo_ = Fazo::Bazo;
+void KeyDecoder::Pause() {
+  if (phase_ == Phase::Escape) keys_.push_back(kEskapo);
+  phase_ = Phase::Plain;
 }
 
-unsigned char KlavDekodilo::TakeKey() {
-  unsigned char key = klavoj_.front();
-  klavoj_.pop_front();
+unsigned char KeyDecoder::TakeKey() {
+  unsigned char key = keys_.front();
+  keys_.pop_front();
   return key;
 }
 
-void KlavDekodilo::Clear() {
-  klavoj_.clear();
-  fazo_ = Fazo::Bazo;
+void KeyDecoder::Clear() {
+  keys_.clear();
+  phase_ = Phase::Plain;
 }
 
-Komando KomandoDe(unsigned char key) {
+Komando KomandoFor(unsigned char key) {
   switch (key) {
     case 'O':
     case 'o':

@@ -13,9 +13,9 @@ namespace literfal {
 
 inline constexpr unsigned char kEskapo = 27;
 // How long a lone Escape waits for the rest of a sequence before it counts as a key.
-inline constexpr int kEskapoAtendoMs = 40;
+inline constexpr int kEscapeWaitMs = 40;
 
-class KlavDekodilo {
+class KeyDecoder {
  public:
   // One byte read from the terminal.
   void Feed(unsigned char byte);
@@ -23,25 +23,25 @@ class KlavDekodilo {
   // an unfinished sequence is dropped.
   void Pause();
   // A byte waits for the rest of a sequence; the caller pauses after the delay.
-  bool Pending() const { return fazo_ != Fazo::Bazo; }
+  bool Pending() const { return phase_ != Phase::Plain; }
 
-  bool HasKey() const { return !klavoj_.empty(); }
+  bool HasKey() const { return !keys_.empty(); }
   unsigned char TakeKey();
   // Forgets every key and any unfinished sequence (before the name prompt).
   void Clear();
 
  private:
-  enum class Fazo { Bazo, Eskapo, Csi, CsiLinukso, Ss3 };
-  static constexpr int kPlejLongaSekvo = 32;  // parameter bytes of one sequence, at most
+  enum class Phase { Plain, Escape, Csi, CsiLinux, Ss3 };
+  static constexpr int kLongestSequence = 32;  // parameter bytes of one sequence, at most
 
   void Ground(unsigned char byte);
 
-  Fazo fazo_ = Fazo::Bazo;
-  int longo_ = 0;
-  std::deque<unsigned char> klavoj_;
+  Phase phase_ = Phase::Plain;
+  int length_ = 0;
+  std::deque<unsigned char> keys_;
 };
 
 // The play keys: O/o left, P/p right, Q/q trade, space drop, Escape abandon.
-Komando KomandoDe(unsigned char key);
+Komando KomandoFor(unsigned char key);
 
 }  // namespace literfal

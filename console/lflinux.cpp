@@ -17,7 +17,7 @@ namespace literfal {
 namespace {
 
 void ReportIoError(const IoError& error) {
-  Terminalo::Restarigi();
+  Terminalo::Restore();
   const std::string line = IoErrorLine(error) + "\n";
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
@@ -29,7 +29,7 @@ void ReportIoError(const IoError& error) {
 int main() {
   using namespace literfal;
   std::set_terminate([] {
-    Terminalo::Restarigi();
+    Terminalo::Restore();
     std::abort();
   });
   try {
@@ -46,7 +46,7 @@ int main() {
     ReportIoError(error);
     return error.Number();  // the man page's EXIT STATUS lists the numbers
   } catch (const std::exception& error) {
-    Terminalo::Restarigi();
+    Terminalo::Restore();
     std::fprintf(stderr, "lflinux: %s\n", error.what());
     return 1;
   }

@@ -136,7 +136,7 @@ void Lflinux::MAINPROC() {
       if (ticked) ludo_.ONTIMER();
       bool keyed = false;
       if (t_.KeyPressed()) {
-        ludo_.ONKEYDOWN(KomandoDe(t_.ReadKey([] {})));
+        ludo_.ONKEYDOWN(KomandoFor(t_.ReadKey([] {})));
         keyed = true;
       }
       if (ludo_.stato.FINO) return;

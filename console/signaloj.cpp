@@ -13,96 +13,96 @@ namespace literfal {
 namespace {
 
 // Shared with the handlers, so kept outside the object.
-Signaloj::Restarigilo g_restarigi = nullptr;
-int g_tubo[2] = {-1, -1};  // wakes a poll() when a signal came
+Signaloj::Restorer g_restore = nullptr;
+int g_pipe[2] = {-1, -1};  // wakes a poll() when a signal came
 
-volatile std::sig_atomic_t g_finigho = 0;  // a signal that ends the program
-volatile std::sig_atomic_t g_haltigho = 0;
-volatile std::sig_atomic_t g_daurigo = 0;
-volatile std::sig_atomic_t g_grandeco = 0;
+volatile std::sig_atomic_t g_ending = 0;  // a signal that ends the program
+volatile std::sig_atomic_t g_stopped = 0;
+volatile std::sig_atomic_t g_resumed = 0;
+volatile std::sig_atomic_t g_resized = 0;
 
 // Every signal whose default action ends the process and that comes from outside: the
 // waits restore the terminal and end the program by the same signal.
-constexpr int kFinaj[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM,   SIGPIPE,
-                          SIGALRM,   SIGUSR1, SIGUSR2, SIGXCPU,   SIGXFSZ,
-                          SIGVTALRM, SIGPROF, SIGIO,   SIGSTKFLT, SIGPWR};
+constexpr int kEnding[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM,   SIGPIPE,
+                           SIGALRM,   SIGUSR1, SIGUSR2, SIGXCPU,   SIGXFSZ,
+                           SIGVTALRM, SIGPROF, SIGIO,   SIGSTKFLT, SIGPWR};
 // The ones that a fault raises: the program cannot go on to a wait, so the handler itself
 // restores the terminal and hands the signal back to what was there before.
-constexpr int kEraraj[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP};
-constexpr int kAliaj[] = {SIGTSTP, SIGCONT, SIGWINCH};
+constexpr int kFaults[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP};
+constexpr int kOthers[] = {SIGTSTP, SIGCONT, SIGWINCH};
 
-struct sigaction g_antauaj[NSIG];  // what a fault signal had before us
+struct sigaction g_previous[NSIG];  // what a fault signal had before us
 
-extern "C" void Signalilo(int signo) {
+extern "C" void OnSignal(int signo) {
   const int savedErrno = errno;
   switch (signo) {
     case SIGTSTP:
-      g_haltigho = 1;
+      g_stopped = 1;
       break;
     case SIGCONT:
-      g_daurigo = 1;
+      g_resumed = 1;
       break;
     case SIGWINCH:
-      g_grandeco = 1;
+      g_resized = 1;
       break;
     default:
-      g_finigho = signo;
+      g_ending = signo;
   }
-  if (g_tubo[1] >= 0) {
+  if (g_pipe[1] >= 0) {
     const char byte = 0;
-    [[maybe_unused]] ssize_t n = write(g_tubo[1], &byte, 1);
+    [[maybe_unused]] ssize_t n = write(g_pipe[1], &byte, 1);
   }
   errno = savedErrno;
 }
 
-extern "C" void Erarilo(int signo, siginfo_t* info, void*) {
-  g_restarigi();
-  sigaction(signo, &g_antauaj[signo], nullptr);
+extern "C" void OnFault(int signo, siginfo_t* info, void*) {
+  g_restore();
+  sigaction(signo, &g_previous[signo], nullptr);
   // A fault comes back at once when the handler returns, now to the earlier handler; a
   // signal sent by a process, or a trap (the program would go on after it), is raised again.
   if (info == nullptr || info->si_code <= 0 || signo == SIGTRAP) raise(signo);
 }
 
-void Instali(int signo) {
+void Install(int signo) {
   struct sigaction sa {};
-  sa.sa_handler = Signalilo;
+  sa.sa_handler = OnSignal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;  // no SA_RESTART: a wait should see the signal at once
   sigaction(signo, &sa, nullptr);
 }
 
-void InstaliEraran(int signo) {
+void InstallForFault(int signo) {
   struct sigaction sa {};
-  sa.sa_sigaction = Erarilo;
+  sa.sa_sigaction = OnFault;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_SIGINFO;
-  sigaction(signo, &sa, &g_antauaj[signo]);
+  sigaction(signo, &sa, &g_previous[signo]);
 }
 
-bool Ignorata(int signo) {
+bool IsIgnored(int signo) {
   struct sigaction old {};
   sigaction(signo, nullptr, &old);
   return old.sa_handler == SIG_IGN;
 }
 
-bool EstasDefaulta(int signo) {
+bool IsDefault(int signo) {
   struct sigaction old {};
   sigaction(signo, nullptr, &old);
   return (old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == SIG_DFL;
 }
 
-void Defaulta(int signo) {
+void RestoreDefault(int signo) {
   struct sigaction sa {};
   sa.sa_handler = SIG_DFL;
   sigemptyset(&sa.sa_mask);
   sigaction(signo, &sa, nullptr);
 }
 
-// Every signal that ends the program and that a wait handles: kFinaj and the real-time
+// Every signal that ends the program and that a wait handles: kEnding and the real-time
 // signals, whose default action ends the process too.
 template <typename F>
-void ForEachFinaj(F f) {
-  for (int signo : kFinaj) f(signo);
+void ForEachEnding(F f) {
+  for (int signo : kEnding) f(signo);
   for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo) f(signo);
 }
 
@@ -115,41 +115,41 @@ bool Take(volatile std::sig_atomic_t& flag) {
 
 }  // namespace
 
-Signaloj::Signaloj(Restarigilo restarigi) {
-  g_restarigi = restarigi;
-  if (pipe2(g_tubo, O_CLOEXEC | O_NONBLOCK) != 0) {
+Signaloj::Signaloj(Restorer restore) {
+  g_restore = restore;
+  if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     throw IoError::FromErrno(errno, IoDirekto::Legi, "pipe");
   }
-  ForEachFinaj([](int signo) {
-    if (EstasDefaulta(signo)) Instali(signo);
+  ForEachEnding([](int signo) {
+    if (IsDefault(signo)) Install(signo);
   });
-  for (int signo : kEraraj) {
-    if (!Ignorata(signo)) InstaliEraran(signo);
+  for (int signo : kFaults) {
+    if (!IsIgnored(signo)) InstallForFault(signo);
   }
-  for (int signo : kAliaj) {
-    if (!Ignorata(signo)) Instali(signo);
+  for (int signo : kOthers) {
+    if (!IsIgnored(signo)) Install(signo);
   }
 }
 
 Signaloj::~Signaloj() {
-  for (int signo : kAliaj) Defaulta(signo);
+  for (int signo : kOthers) RestoreDefault(signo);
 }
 
-int Signaloj::WakeFd() const { return g_tubo[0]; }
+int Signaloj::WakeFd() const { return g_pipe[0]; }
 
 void Signaloj::Drain() {
   char buffer[64];
-  while (read(g_tubo[0], buffer, sizeof buffer) > 0) {
+  while (read(g_pipe[0], buffer, sizeof buffer) > 0) {
   }
 }
 
 void Signaloj::EndIfAsked() const {
-  if (g_finigho) EndBy(g_finigho);
+  if (g_ending) EndBy(g_ending);
 }
 
 void Signaloj::EndBy(int signo) const {
-  g_restarigi();
-  Defaulta(signo);
+  g_restore();
+  RestoreDefault(signo);
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, signo);
@@ -158,15 +158,15 @@ void Signaloj::EndBy(int signo) const {
   _exit(128 + signo);  // the signal was ignored after all
 }
 
-bool Signaloj::TakeStop() { return Take(g_haltigho); }
-bool Signaloj::TakeResume() { return Take(g_daurigo); }
-bool Signaloj::TakeResize() { return Take(g_grandeco); }
+bool Signaloj::TakeStop() { return Take(g_stopped); }
+bool Signaloj::TakeResume() { return Take(g_resumed); }
+bool Signaloj::TakeResize() { return Take(g_resized); }
 
 void Signaloj::Stop() {
-  Defaulta(SIGTSTP);
+  RestoreDefault(SIGTSTP);
   raise(SIGTSTP);
-  Instali(SIGTSTP);
-  g_daurigo = 1;
+  Install(SIGTSTP);
+  g_resumed = 1;
 }
 
 }  // namespace literfal

@@ -17,13 +17,13 @@ namespace literfal {
 class Signaloj {
  public:
   // Puts the terminal back; async-signal-safe and harmless when run twice.
-  using Restarigilo = void (*)();
+  using Restorer = void (*)();
 
   // Opens the wake pipe (throws IoError when it cannot) and installs the handlers. A
   // signal ignored at start (a job started with nohup, or without job control) stays
   // ignored; one that ends the program and already has a handler (a profiler's SIGPROF)
   // keeps it.
-  explicit Signaloj(Restarigilo restarigi);
+  explicit Signaloj(Restorer restore);
   // SIGTSTP, SIGCONT and SIGWINCH get their default action back.
   ~Signaloj();
   Signaloj(const Signaloj&) = delete;

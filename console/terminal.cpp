@@ -16,17 +16,17 @@
 namespace literfal {
 namespace {
 
-constexpr const char* kEnigo = "standard input";
-constexpr const char* kEligo = "standard output";
+constexpr const char* kInput = "standard input";
+constexpr const char* kOutput = "standard output";
 // What poll() tells of standard input that a read then takes: input, or its end.
-constexpr short kEnigaj = POLLIN | POLLHUP | POLLERR;
+constexpr short kInputEvents = POLLIN | POLLHUP | POLLERR;
 
 // The terminal's alternate screen, the one full-screen programs play on, and the cursor.
 // Leaving shows the cursor too, so every way out gives the shell its screen and cursor back.
-constexpr std::string_view kEniri = "\x1b[?1049h";
-constexpr std::string_view kForlasi = "\x1b[?25h\x1b[?1049l";
-constexpr std::string_view kKasiKursoron = "\x1b[?25l";
-constexpr std::string_view kMontriKursoron = "\x1b[?25h";
+constexpr std::string_view kEnterScreen = "\x1b[?1049h";
+constexpr std::string_view kLeaveScreen = "\x1b[?25h\x1b[?1049l";
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::string_view kShowCursor = "\x1b[?25h";
 
 // Shared with the fault handlers and the terminate handler, so kept outside the object.
 termios g_originala{};
@@ -36,7 +36,7 @@ volatile std::sig_atomic_t g_alternativa = 0;  // we are on the alternate screen
 volatile std::sig_atomic_t g_kasita = 0;       // the cursor is to be hidden there
 
 // Async-signal-safe: write() only. A failed write is left alone: this is a way out.
-void SkribiRekte(std::string_view bytes) {
+void WriteDirect(std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
@@ -49,10 +49,10 @@ void SkribiRekte(std::string_view bytes) {
 }
 
 // Back to the normal screen with the cursor shown; async-signal-safe.
-void ForlasiEkranon() {
+void LeaveScreen() {
   if (!g_alternativa) return;
   g_alternativa = 0;
-  SkribiRekte(kForlasi);
+  WriteDirect(kLeaveScreen);
 }
 
 long long MonotonicMs() {
@@ -67,56 +67,56 @@ bool TerminalGone() {
   return poll(&in, 1, 0) > 0 && (in.revents & POLLHUP);
 }
 
-// Standard input and output must be terminals; the input's mode is kept for Restarigi,
+// Standard input and output must be terminals; the input's mode is kept for Restore,
 // which is handed on to the signal handlers. Done before they are installed, so that a
 // failure leaves none behind.
-Signaloj::Restarigilo KonserviReghimon() {
-  if (!isatty(STDIN_FILENO)) throw IoError(kLegEraro, kEnigo, "not a terminal");
-  if (!isatty(STDOUT_FILENO)) throw IoError(kSkribEraro, kEligo, "not a terminal");
+Signaloj::Restorer KeepMode() {
+  if (!isatty(STDIN_FILENO)) throw IoError(kLegEraro, kInput, "not a terminal");
+  if (!isatty(STDOUT_FILENO)) throw IoError(kSkribEraro, kOutput, "not a terminal");
   if (tcgetattr(STDIN_FILENO, &g_originala) != 0) {
-    throw IoError::FromErrno(errno, IoDirekto::Legi, kEnigo);
+    throw IoError::FromErrno(errno, IoDirekto::Legi, kInput);
   }
-  return &Terminalo::Restarigi;
+  return &Terminalo::Restore;
 }
 
 }  // namespace
 
-Terminalo::Terminalo() : signaloj_(KonserviReghimon()) {
+Terminalo::Terminalo() : signals_(KeepMode()) {
   // A dumb terminal, or none named, gets none of the screen and cursor sequences.
   const char* term = std::getenv("TERM");
   g_sekvencoj = term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
   g_aktiva = 1;
   ApplyMode();
-  EniriEkranon();
+  EnterScreen();
 }
 
-Terminalo::~Terminalo() { Restarigi(); }
+Terminalo::~Terminalo() { Restore(); }
 
-void Terminalo::Restarigi() {
+void Terminalo::Restore() {
   if (!g_aktiva) return;
   g_aktiva = 0;
-  ForlasiEkranon();
+  LeaveScreen();
   tcsetattr(STDIN_FILENO, TCSADRAIN, &g_originala);
 }
 
-void Terminalo::EniriEkranon() {
+void Terminalo::EnterScreen() {
   if (!g_sekvencoj || g_alternativa) return;
   g_alternativa = 1;  // set first: a leave follows even a write that failed half-way
-  std::string bytes(kEniri);
-  if (g_kasita) bytes += kKasiKursoron;
-  eligo_.insert(0, bytes);
+  std::string bytes(kEnterScreen);
+  if (g_kasita) bytes += kHideCursor;
+  output_.insert(0, bytes);
   Flush();
 }
 
 void Terminalo::CursorVisible(bool visible) {
   if (g_kasita == !visible) return;
   g_kasita = !visible;
-  if (g_alternativa) eligo_ += visible ? kMontriKursoron : kKasiKursoron;
+  if (g_alternativa) output_ += visible ? kShowCursor : kHideCursor;
 }
 
 void Terminalo::ApplyMode() {
   termios mode = g_originala;
-  if (modo_ == Modo::Klavoj) {
+  if (mode_ == Mode::Keys) {
     // One key at a time, no echo; Ctrl-C and Ctrl-Z still reach us as signals, and
     // Ctrl-S no longer freezes the screen.
     mode.c_lflag &= ~(ICANON | ECHO | ECHONL | IEXTEN);
@@ -131,42 +131,42 @@ void Terminalo::ApplyMode() {
     mode.c_iflag &= ~(INLCR | IGNCR);
   }
   while (tcsetattr(STDIN_FILENO, TCSADRAIN, &mode) != 0) {
-    if (errno != EINTR) Fail(errno, IoDirekto::Skribi, kEnigo);
+    if (errno != EINTR) Fail(errno, IoDirekto::Skribi, kInput);
   }
 }
 
-void Terminalo::Fail(int error, IoDirekto direkto, const char* file) {
+void Terminalo::Fail(int error, IoDirekto direction, const char* file) {
   // A terminal that went away (a hangup, the window closed) makes its operations fail
   // with EIO: that ends the program like the hangup it is, not as a fault.
-  signaloj_.EndIfAsked();
-  if (TerminalGone()) signaloj_.EndBy(SIGHUP);
-  throw IoError::FromErrno(error, direkto, file);
+  signals_.EndIfAsked();
+  if (TerminalGone()) signals_.EndBy(SIGHUP);
+  throw IoError::FromErrno(error, direction, file);
 }
 
 void Terminalo::HandleSignals() {
-  signaloj_.EndIfAsked();
-  if (signaloj_.TakeStop()) {
+  signals_.EndIfAsked();
+  if (signals_.TakeStop()) {
     // Stop with the terminal in its own mode and on its normal screen, so the shell's
     // lines appear there; we go on here after SIGCONT. Until then the terminal is the
     // shell's: nothing restores it on the way out.
-    ForlasiEkranon();
+    LeaveScreen();
     tcsetattr(STDIN_FILENO, TCSADRAIN, &g_originala);
     g_aktiva = 0;
-    signaloj_.Stop();
+    signals_.Stop();
   }
-  if (signaloj_.TakeResume()) {
+  if (signals_.TakeResume()) {
     // `kill %1` on the stopped game sends its signal with the resume: the program ends at
     // once, the terminal left as the shell has it. After `bg` it waits, touching nothing.
-    signaloj_.EndIfAsked();
+    signals_.EndIfAsked();
     AwaitForeground();
     g_aktiva = 1;
-    EniriEkranon();
+    EnterScreen();
     ApplyMode();
     redraw_ = true;
   }
-  if (signaloj_.TakeResize()) {
+  if (signals_.TakeResize()) {
     // A resize while the name is typed is left to the terminal; the menu follows anyway.
-    if (modo_ == Modo::Klavoj) redraw_ = true;
+    if (mode_ == Mode::Keys) redraw_ = true;
   }
 }
 
@@ -178,37 +178,37 @@ void Terminalo::AwaitForeground() {
     // In the background a write may stop the game again and a change of mode does (SIGTTOU):
     // sleep until `fg` resumes it (SIGCONT), looking now and then in case a shell hands the
     // terminal over without one.
-    pollfd wake{signaloj_.WakeFd(), POLLIN, 0};
-    if (poll(&wake, 1, 250) > 0) signaloj_.Drain();
-    signaloj_.EndIfAsked();
-    if (signaloj_.TakeStop()) signaloj_.Stop();
+    pollfd wake{signals_.WakeFd(), POLLIN, 0};
+    if (poll(&wake, 1, 250) > 0) signals_.Drain();
+    signals_.EndIfAsked();
+    if (signals_.TakeStop()) signals_.Stop();
   }
 }
 
-void Terminalo::ClrScr() { eligo_ += "\x1b[H\x1b[2J"; }
+void Terminalo::ClrScr() { output_ += "\x1b[H\x1b[2J"; }
 
 void Terminalo::GotoXY(int column, int row) {
-  eligo_ += "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
+  output_ += "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
 }
 
-void Terminalo::Write(std::string_view text) { eligo_ += text; }
+void Terminalo::Write(std::string_view text) { output_ += text; }
 
 void Terminalo::WriteLn(std::string_view text) {
-  eligo_ += text;
-  eligo_ += "\r\n";
+  output_ += text;
+  output_ += "\r\n";
 }
 
 void Terminalo::Flush() {
   std::size_t done = 0;
-  while (done < eligo_.size()) {
-    const ssize_t n = write(STDOUT_FILENO, eligo_.data() + done, eligo_.size() - done);
+  while (done < output_.size()) {
+    const ssize_t n = write(STDOUT_FILENO, output_.data() + done, output_.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
       continue;
     }
     const int error = errno;
     if (n < 0 && error == EINTR) {
-      signaloj_.EndIfAsked();
+      signals_.EndIfAsked();
       continue;
     }
     if (n < 0 && error == EAGAIN) {
@@ -216,33 +216,33 @@ void Terminalo::Flush() {
       poll(&out, 1, 100);
       continue;
     }
-    eligo_.clear();
-    Fail(n < 0 ? error : EIO, IoDirekto::Skribi, kEligo);
+    output_.clear();
+    Fail(n < 0 ? error : EIO, IoDirekto::Skribi, kOutput);
   }
-  eligo_.clear();
+  output_.clear();
 }
 
 void Terminalo::ReadAvailable(bool hangup) {
   unsigned char buffer[256];
   const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
   if (n > 0) {
-    for (ssize_t i = 0; i < n; ++i) dekodilo_.Feed(buffer[i]);
-    if (dekodilo_.Pending()) eskapoLimo_ = MonotonicMs() + kEskapoAtendoMs;
+    for (ssize_t i = 0; i < n; ++i) decoder_.Feed(buffer[i]);
+    if (decoder_.Pending()) escapeDeadline_ = MonotonicMs() + kEscapeWaitMs;
     return;
   }
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
     if (!hangup) return;
   }
   // End of input or a terminal that went away: the same as a hangup.
-  if (n == 0 || errno == EIO || hangup) signaloj_.EndBy(SIGHUP);
-  Fail(errno, IoDirekto::Legi, kEnigo);
+  if (n == 0 || errno == EIO || hangup) signals_.EndBy(SIGHUP);
+  Fail(errno, IoDirekto::Legi, kInput);
 }
 
 short Terminalo::PollInput(int timeoutMs) {
-  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signaloj_.WakeFd(), POLLIN, 0}};
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals_.WakeFd(), POLLIN, 0}};
   const int ready = poll(fds, 2, timeoutMs);
-  if (ready < 0 && errno != EINTR) Fail(errno, IoDirekto::Legi, kEnigo);
-  if (ready > 0 && (fds[1].revents & POLLIN)) signaloj_.Drain();
+  if (ready < 0 && errno != EINTR) Fail(errno, IoDirekto::Legi, kInput);
+  if (ready > 0 && (fds[1].revents & POLLIN)) signals_.Drain();
   HandleSignals();
   return ready > 0 ? fds[0].revents : static_cast<short>(0);
 }
@@ -250,37 +250,37 @@ short Terminalo::PollInput(int timeoutMs) {
 void Terminalo::Pump(int timeoutMs) {
   Flush();
   HandleSignals();
-  if (redraw_ || dekodilo_.HasKey()) timeoutMs = 0;
-  if (dekodilo_.Pending()) {
-    const long long left = eskapoLimo_ - MonotonicMs();
+  if (redraw_ || decoder_.HasKey()) timeoutMs = 0;
+  if (decoder_.Pending()) {
+    const long long left = escapeDeadline_ - MonotonicMs();
     const int rest = left < 0 ? 0 : static_cast<int>(left);
     timeoutMs = (timeoutMs < 0 || rest < timeoutMs) ? rest : timeoutMs;
   }
   const short events = PollInput(timeoutMs);
-  if (events & kEnigaj) ReadAvailable((events & POLLIN) == 0);
-  if (dekodilo_.Pending() && MonotonicMs() >= eskapoLimo_) dekodilo_.Pause();
+  if (events & kInputEvents) ReadAvailable((events & POLLIN) == 0);
+  if (decoder_.Pending() && MonotonicMs() >= escapeDeadline_) decoder_.Pause();
 }
 
 bool Terminalo::KeyPressed() {
-  if (!dekodilo_.HasKey()) Pump(0);
-  return dekodilo_.HasKey();
+  if (!decoder_.HasKey()) Pump(0);
+  return decoder_.HasKey();
 }
 
 void Terminalo::WaitKey(const std::function<void()>& redraw) {
   for (;;) {
     if (TakeRedraw()) redraw();
-    if (dekodilo_.HasKey()) return;
+    if (decoder_.HasKey()) return;
     Pump(-1);
   }
 }
 
 unsigned char Terminalo::ReadKey(const std::function<void()>& redraw) {
   WaitKey(redraw);
-  return dekodilo_.TakeKey();
+  return decoder_.TakeKey();
 }
 
 void Terminalo::Wait(int timeoutMs) {
-  if (redraw_ || dekodilo_.HasKey()) return;
+  if (redraw_ || decoder_.HasKey()) return;
   Pump(timeoutMs);
 }
 
@@ -291,11 +291,11 @@ bool Terminalo::TakeRedraw() {
 }
 
 std::string Terminalo::ReadLine(const std::function<void()>& prompt) {
-  modo_ = Modo::Linio;
+  mode_ = Mode::Line;
   ApplyMode();
   // Keys typed during the game are not part of the name.
   tcflush(STDIN_FILENO, TCIFLUSH);
-  dekodilo_.Clear();
+  decoder_.Clear();
   CursorVisible(true);
   prompt();
   std::string line;
@@ -307,7 +307,7 @@ std::string Terminalo::ReadLine(const std::function<void()>& prompt) {
       Flush();
     }
     const short events = PollInput(-1);
-    if ((events & kEnigaj) == 0) continue;
+    if ((events & kInputEvents) == 0) continue;
     char buffer[512];
     const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
     if (n > 0) {
@@ -316,12 +316,12 @@ std::string Terminalo::ReadLine(const std::function<void()>& prompt) {
       continue;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n < 0 && errno != EIO) Fail(errno, IoDirekto::Legi, kEnigo);
-    if (n < 0 || (events & POLLHUP)) signaloj_.EndBy(SIGHUP);
+    if (n < 0 && errno != EIO) Fail(errno, IoDirekto::Legi, kInput);
+    if (n < 0 || (events & POLLHUP)) signals_.EndBy(SIGHUP);
     break;  // Ctrl-D on an empty line ends the name too
   }
   line = line.substr(0, line.find('\n'));
-  modo_ = Modo::Klavoj;
+  mode_ = Mode::Keys;
   ApplyMode();
   return line;
 }

@@ -39,7 +39,7 @@ class Terminalo final : public Konzolo {
   // Puts the terminal back into the mode and onto the screen it had at start, the cursor
   // shown. Runs once however often it is called; async-signal-safe (write() of fixed bytes
   // and tcsetattr() only), so signal and terminate handlers may call it.
-  static void Restarigi();
+  static void Restore();
 
   void CursorVisible(bool visible) override;  // no change on a dumb terminal
 
@@ -58,22 +58,22 @@ class Terminalo final : public Konzolo {
   void Size(int& columns, int& rows) const override;
 
  private:
-  enum class Modo { Klavoj, Linio };
+  enum class Mode { Keys, Line };
   void ApplyMode();
-  void EniriEkranon();
+  void EnterScreen();
   void Pump(int timeoutMs);
   short PollInput(int timeoutMs);
   void HandleSignals();
   void AwaitForeground();
   void ReadAvailable(bool hangup);
-  [[noreturn]] void Fail(int error, IoDirekto direkto, const char* file);
+  [[noreturn]] void Fail(int error, IoDirekto direction, const char* file);
 
-  Signaloj signaloj_;
-  Modo modo_ = Modo::Klavoj;
-  KlavDekodilo dekodilo_;
-  long long eskapoLimo_ = 0;  // monotonic ms when a pending sequence counts as ended
+  Signaloj signals_;
+  Mode mode_ = Mode::Keys;
+  KeyDecoder decoder_;
+  long long escapeDeadline_ = 0;  // monotonic ms when a pending sequence counts as ended
   bool redraw_ = false;
-  std::string eligo_;
+  std::string output_;
 };
 
 }  // namespace literfal

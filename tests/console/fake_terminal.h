@@ -81,8 +81,8 @@ class FakeTerminal final : public Konzolo {
 
   // Bytes that arrive together; nothing follows them within the Escape delay.
   void Type(std::string_view bytes) {
-    for (char c : bytes) dekodilo_.Feed(static_cast<unsigned char>(c));
-    dekodilo_.Pause();
+    for (char c : bytes) decoder_.Feed(static_cast<unsigned char>(c));
+    decoder_.Pause();
   }
   // The line the name prompt reads next (without its Enter).
   void TypeLine(std::string line) { line_ = std::move(line); }
@@ -101,20 +101,20 @@ class FakeTerminal final : public Konzolo {
   }
   bool Done() const { return steps_.empty(); }
 
-  bool KeyPressed() override { return dekodilo_.HasKey(); }
+  bool KeyPressed() override { return decoder_.HasKey(); }
   unsigned char ReadKey(const std::function<void()>& redraw) override {
     WaitKey(redraw);
-    return dekodilo_.TakeKey();
+    return decoder_.TakeKey();
   }
   void WaitKey(const std::function<void()>& redraw) override {
     for (;;) {
       if (TakeRedraw()) redraw();
-      if (dekodilo_.HasKey()) return;
+      if (decoder_.HasKey()) return;
       Idle(10, true);
     }
   }
   void Wait(int timeoutMs) override {
-    if (redraw_ || dekodilo_.HasKey()) return;
+    if (redraw_ || decoder_.HasKey()) return;
     Idle(timeoutMs < 0 ? 10 : timeoutMs, timeoutMs < 0);
   }
   bool TakeRedraw() override {
@@ -123,7 +123,7 @@ class FakeTerminal final : public Konzolo {
     return asked;
   }
   std::string ReadLine(const std::function<void()>& prompt) override {
-    dekodilo_.Clear();  // keys typed during the game are not part of the name
+    decoder_.Clear();  // keys typed during the game are not part of the name
     cursorVisible_ = true;
     ++prompts_;
     prompt();
@@ -164,7 +164,7 @@ class FakeTerminal final : public Konzolo {
       const auto then = std::move(steps_.front().then);
       steps_.pop_front();
       if (then) then();
-      if (dekodilo_.HasKey() || redraw_ || line_) return;
+      if (decoder_.HasKey() || redraw_ || line_) return;
     }
     if (steps_.empty()) {
       if (forKey) throw Stuck("the program waits for a key and the test has nothing left to type");
@@ -189,7 +189,7 @@ class FakeTerminal final : public Konzolo {
     return text;
   }
 
-  KlavDekodilo dekodilo_;
+  KeyDecoder decoder_;
   std::optional<std::string> line_;
   bool redraw_ = false;
   int columns_ = 80, rows_ = 25;

@@ -26,7 +26,7 @@ namespace {
 
 // A byte string with '|' standing for "nothing more came within the delay".
 std::string Decode(std::string_view input) {
-  KlavDekodilo decoder;
+  KeyDecoder decoder;
   std::string keys;
   for (char c : input) {
     if (c == '|') {
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
 
 TEST(KeyDecoder, PendingOnlyWhileASequenceIsOpen) {
-  KlavDekodilo decoder;
+  KeyDecoder decoder;
   decoder.Feed(27);
   EXPECT_TRUE(decoder.Pending());
   decoder.Feed('[');
@@ -83,7 +83,7 @@ TEST(KeyDecoder, PendingOnlyWhileASequenceIsOpen) {
 }
 
 TEST(KeyDecoder, OverlongSequenceEndsTheWait) {
-  KlavDekodilo decoder;
+  KeyDecoder decoder;
   decoder.Feed(27);
   decoder.Feed('[');
   for (int i = 0; i < 100 && decoder.Pending(); ++i) decoder.Feed('1');
@@ -91,7 +91,7 @@ TEST(KeyDecoder, OverlongSequenceEndsTheWait) {
 }
 
 TEST(KeyDecoder, ClearForgetsKeysAndSequence) {
-  KlavDekodilo decoder;
+  KeyDecoder decoder;
   decoder.Feed('o');
   decoder.Feed(27);
   decoder.Clear();
@@ -106,7 +106,7 @@ TEST(KeyMapping, PlayKeysInBothCases) {
       {' ', Komando::Faligu},      {27, Komando::Rezignu},      {'1', Komando::Nenio},
       {'\r', Komando::Nenio},      {0xC4, Komando::Nenio}};
   for (const auto& [key, command] : table) {
-    EXPECT_EQ(KomandoDe(key), command) << "key " << int(key);
+    EXPECT_EQ(KomandoFor(key), command) << "key " << int(key);
   }
 }
 

@@ -72,7 +72,7 @@ std::vector<std::uint8_t> Sequence(Recipe& recipe) {
 }
 
 void WholeSequencesNeverLeakKeys(const std::uint8_t* data, std::size_t size) {
-  KlavDekodilo dekodilo;
+  KeyDecoder dekodilo;
   std::vector<std::uint8_t> expected, keys;
   const auto drain = [&] {
     while (dekodilo.HasKey()) keys.push_back(dekodilo.TakeKey());
@@ -109,14 +109,14 @@ void WholeSequencesNeverLeakKeys(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  KlavDekodilo dekodilo;
+  KeyDecoder dekodilo;
   std::vector<std::uint8_t> keys, sent;
   std::array<bool, 256> seen{};
   std::size_t escapes = 0, escapesThenPause = 0;
   const auto drain = [&] {
     while (dekodilo.HasKey()) {
       const std::uint8_t key = dekodilo.TakeKey();
-      FUZZ_CHECK((KomandoDe(key) == Komando::Rezignu) == (key == kEskapo));
+      FUZZ_CHECK((KomandoFor(key) == Komando::Rezignu) == (key == kEskapo));
       keys.push_back(key);
     }
   };
