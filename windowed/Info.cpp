@@ -18,9 +18,9 @@ const QColor kArghenta(192, 192, 192);
 const QColor kNigra(0, 0, 0);
 
 // The rules in the window's face, a pixel smaller and set a little closer: each of their
-// lines then fits the memo's width as its text was laid out. At the window's own size seven
-// of the 16 lines wrap, each carrying a word or two onto a line of their own, and the keys
-// lie two screens down.
+// lines then fits the memo's width as its text was laid out, and the keys show at once. At
+// the window's own size eight of the 16 lines wrap, each carrying a word or two onto a line
+// of its own, and the keys lie below the memo's edge.
 QFont RulesFont() {
   QFont font = MsSansSerif(10);
   font.setLetterSpacing(QFont::AbsoluteSpacing, -0.25);
@@ -167,7 +167,7 @@ void TInformoj::BuildComponents() {
   memo1_->setFont(RulesFont());
   memo1_->setReadOnly(true);
   memo1_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  // The 16 lines wrap to more than the memo's height: a scroll bar while they do.
+  // The 16 lines are a little taller than the memo: a scroll bar while they are.
   memo1_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   memo1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   memo1_->setPlainText(Reguloj().join(QLatin1Char('\n')));
