@@ -14,7 +14,7 @@ void Ekran::Fono() {
   for (int r = 1; r <= 18; ++r) EKRAN[r].replace(6, 27, 27, ' ');  // columns 7 to 33
 }
 
-void Ekran::PUTLETTER(std::int16_t x, std::int16_t y, std::uint8_t ch) {
+void Ekran::PUTLETTER(int x, int y, std::uint8_t ch) {
   // Callers stay inside the buffer; a position outside it is left alone rather than
   // growing a row.
   if (y < 2 || y > kVicoj || x < 1) return;

@@ -32,7 +32,7 @@ class Ekran {
   // The empty play screen: the frame rows of "#" and the open well in rows 1 to 18.
   void Fono();
   // The character for `ch` at column x of row y, its accent mark (or a space) on row y-1.
-  void PUTLETTER(std::int16_t x, std::int16_t y, std::uint8_t ch);
+  void PUTLETTER(int x, int y, std::uint8_t ch);
   // Rebuilds the whole play screen from the game state and writes rows 1 to 21.
   void REDRAW(const Stato& stato, Eligo& eligo);
   // Puts one board cell into the buffer and rewrites its two rows; the cursor rests at 1,1.
