@@ -22,6 +22,7 @@ import unittest
 import pexpect
 import pyte
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from literfal_test import entry, read_file, runnable_by_anyone, word_list, write_file  # noqa: E402
 

@@ -21,7 +21,8 @@ import unittest
 
 import pyte
 
-from lflinux_e2e import LEAVE, MENU, WAIT, info_shown, menu_shown, well_letters
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+from lflinux_e2e import LEAVE, MENU, WAIT, info_shown, menu_shown, well_letters  # noqa: E402
 
 CMAKE = BUILD = None  # set from the command line
 

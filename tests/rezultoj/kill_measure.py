@@ -29,6 +29,7 @@ import tempfile
 import time
 
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from literfal_test import entry, runnable_by_anyone, table, write_file  # noqa: E402
 

@@ -31,6 +31,7 @@ import tempfile
 import time
 import unittest
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from literfal_test import (REZ_SIZE, VORTOJ_SIZE, read_file, runnable_by_anyone, table,  # noqa: E402
                            write_file)
