@@ -24,9 +24,9 @@ SOURCE, WORK = (Path(a).resolve() for a in sys.argv[1:3])
 CLONES = (WORK / "a", WORK / "second-build/literfal")
 
 
-def build(clone):
+def build(clone, commit):
     subprocess.run(["git", "clone", "--quiet", "--no-hardlinks", str(SOURCE), str(clone)], check=True)
-    subprocess.run(["git", "-C", str(clone), "checkout", "--quiet", commit()], check=True)
+    subprocess.run(["git", "-C", str(clone), "checkout", "--quiet", commit], check=True)
     result = subprocess.run([str(clone / "packaging/build-deb")], cwd=clone, stdout=subprocess.PIPE,
                             stderr=subprocess.STDOUT, text=True)
     if result.returncode != 0:
@@ -34,7 +34,7 @@ def build(clone):
     return clone / "build-deb"
 
 
-def commit():
+def checked_out_commit():
     return subprocess.run(["git", "-C", str(SOURCE), "rev-parse", "HEAD"], capture_output=True,
                           text=True, check=True).stdout.strip()
 
@@ -60,7 +60,9 @@ def members(deb):
 class Reproducible(unittest.TestCase):
     def test_two_builds_at_different_paths_give_the_same_files(self):
         shutil.rmtree(WORK, ignore_errors=True)
-        first, second = (build(clone) for clone in CLONES)
+        # The commit is read once: SOURCE may get new commits while the first clone builds.
+        commit = checked_out_commit()
+        first, second = (build(clone, commit) for clone in CLONES)
         names = sorted(p.name for p in first.iterdir()
                        if p.suffix in (".deb", ".dsc") or ".tar." in p.name)
         self.assertEqual(len([n for n in names if n.endswith(".deb")]), 5)
