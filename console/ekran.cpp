@@ -28,7 +28,7 @@ void Ekran::PUTLETTER(int x, int y, std::uint8_t ch) {
   markRow[x - 1] = Mark(ch);
 }
 
-void Ekran::REDRAW(const Stato& stato, Eligo& eligo) {
+void Ekran::REDRAW(const Stato& stato, Output& eligo) {
   for (int r = 0; r < kLargho; ++r) {
     for (int c = 0; c < kLargho; ++c) PUTLETTER(3 * c + 8, 2 * r + 2, stato.Cell(r, c));
   }
@@ -51,7 +51,7 @@ void Ekran::REDRAW(const Stato& stato, Eligo& eligo) {
   }
 }
 
-void Ekran::BMD(const Stato& stato, int row, int col, Eligo& eligo) {
+void Ekran::BMD(const Stato& stato, int row, int col, Output& eligo) {
   PUTLETTER(3 * col + 8, 2 * row + 2, stato.Cell(row, col));
   eligo.GotoXY(1, 2 * row + 1);
   eligo.WriteLn(EKRAN[2 * row + 1]);

@@ -14,9 +14,9 @@
 namespace literfal {
 
 // What the screen routines need of a text terminal. Columns and rows count from 1.
-class Eligo {
+class Output {
  public:
-  virtual ~Eligo() = default;
+  virtual ~Output() = default;
   virtual void ClrScr() = 0;  // the cursor goes to column 1, row 1
   virtual void GotoXY(int column, int row) = 0;
   virtual void Write(std::string_view text) = 0;
@@ -34,9 +34,9 @@ class Ekran {
   // The character for `ch` at column x of row y, its accent mark (or a space) on row y-1.
   void PUTLETTER(int x, int y, std::uint8_t ch);
   // Rebuilds the whole play screen from the game state and writes rows 1 to 21.
-  void REDRAW(const Stato& stato, Eligo& eligo);
+  void REDRAW(const Stato& stato, Output& eligo);
   // Puts one board cell into the buffer and rewrites its two rows; the cursor rests at 1,1.
-  void BMD(const Stato& stato, int row, int col, Eligo& eligo);
+  void BMD(const Stato& stato, int row, int col, Output& eligo);
 
   // A removed word: the lines move up and line 4 gets the points (7 wide), a space, the word.
   void AldonuVorton(std::string_view word, std::int32_t points);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// What the console program asks of its text terminal beyond writing (Eligo): the keys, the
-// waits, the name line, the cursor and the window's size. Terminalo is the real one; the
+// What the console program asks of its text terminal beyond writing (Output): the keys, the
+// waits, the name line, the cursor and the window's size. Terminal is the real one; the
 // tests drive the program through one of their own.
 #pragma once
 
@@ -11,7 +11,7 @@
 
 namespace literfal {
 
-class Konzolo : public Eligo {
+class Console : public Output {
  public:
   // Hides the cursor (during play) or shows it again.
   virtual void CursorVisible(bool visible) = 0;

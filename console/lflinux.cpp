@@ -17,7 +17,7 @@ namespace literfal {
 namespace {
 
 void ReportIoError(const IoError& error) {
-  Terminalo::Restore();
+  Terminal::Restore();
   const std::string line = IoErrorLine(error) + "\n";
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
@@ -29,11 +29,11 @@ void ReportIoError(const IoError& error) {
 int main() {
   using namespace literfal;
   std::set_terminate([] {
-    Terminalo::Restore();
+    Terminal::Restore();
     std::abort();
   });
   try {
-    Terminalo terminalo;
+    Terminal terminalo;
     const Vortaro vortaro = INITVORT();
     SistemaHorlogho horlogho;
     HorloghaFonto hazardo;
@@ -46,7 +46,7 @@ int main() {
     ReportIoError(error);
     return error.Number();  // the man page's EXIT STATUS lists the numbers
   } catch (const std::exception& error) {
-    Terminalo::Restore();
+    Terminal::Restore();
     std::fprintf(stderr, "lflinux: %s\n", error.what());
     return 1;
   }

@@ -48,7 +48,7 @@ constexpr std::string_view kTroMalgranda = "La terminalo estas tro malgranda: ne
 
 }  // namespace
 
-Lflinux::Lflinux(Konzolo& konzolo, Horlogho& horlogho, const Vortaro& vortaro,
+Lflinux::Lflinux(Console& konzolo, Horlogho& horlogho, const Vortaro& vortaro,
                  HazardaFonto& hazardo, std::string rezultoj)
     : t_(konzolo),
       horlogho_(horlogho),

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The console program lflinux as a whole: the main menu, the game loop, the information and
-// results screens, and the end of a game with the name prompt. It runs on any Konzolo and
+// results screens, and the end of a game with the name prompt. It runs on any Console and
 // Horlogho: main() hands it the real terminal and the system's clock, the tests their own.
 #pragma once
 
@@ -21,7 +21,7 @@ namespace literfal {
 class Lflinux final : public Observanto {
  public:
   // `rezultoj` is the results file, "LITERFAL.REZ" in the working folder.
-  Lflinux(Konzolo& konzolo, Horlogho& horlogho, const Vortaro& vortaro, HazardaFonto& hazardo,
+  Lflinux(Console& konzolo, Horlogho& horlogho, const Vortaro& vortaro, HazardaFonto& hazardo,
           std::string rezultoj = kRezultDosiero);
 
   // Loads the results table and empties the last-word lines.
@@ -49,7 +49,7 @@ class Lflinux final : public Observanto {
   void RedrawBoard() override;
   void GameOver() override;
 
-  Konzolo& t_;
+  Console& t_;
   Horlogho& horlogho_;
   std::string rezultoj_;
   Reguloj ludo_;

@@ -13,7 +13,7 @@ namespace literfal {
 namespace {
 
 // Shared with the handlers, so kept outside the object.
-Signaloj::Restorer g_restore = nullptr;
+Signals::Restorer g_restore = nullptr;
 int g_pipe[2] = {-1, -1};  // wakes a poll() when a signal came
 
 volatile std::sig_atomic_t g_ending = 0;  // a signal that ends the program
@@ -115,7 +115,7 @@ bool Take(volatile std::sig_atomic_t& flag) {
 
 }  // namespace
 
-Signaloj::Signaloj(Restorer restore) {
+Signals::Signals(Restorer restore) {
   g_restore = restore;
   if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     throw IoError::FromErrno(errno, IoDirekto::Legi, "pipe");
@@ -131,23 +131,23 @@ Signaloj::Signaloj(Restorer restore) {
   }
 }
 
-Signaloj::~Signaloj() {
+Signals::~Signals() {
   for (int signo : kOthers) RestoreDefault(signo);
 }
 
-int Signaloj::WakeFd() const { return g_pipe[0]; }
+int Signals::WakeFd() const { return g_pipe[0]; }
 
-void Signaloj::Drain() {
+void Signals::Drain() {
   char buffer[64];
   while (read(g_pipe[0], buffer, sizeof buffer) > 0) {
   }
 }
 
-void Signaloj::EndIfAsked() const {
+void Signals::EndIfAsked() const {
   if (g_ending) EndBy(g_ending);
 }
 
-void Signaloj::EndBy(int signo) const {
+void Signals::EndBy(int signo) const {
   g_restore();
   RestoreDefault(signo);
   sigset_t set;
@@ -158,11 +158,11 @@ void Signaloj::EndBy(int signo) const {
   _exit(128 + signo);  // the signal was ignored after all
 }
 
-bool Signaloj::TakeStop() { return Take(g_stopped); }
-bool Signaloj::TakeResume() { return Take(g_resumed); }
-bool Signaloj::TakeResize() { return Take(g_resized); }
+bool Signals::TakeStop() { return Take(g_stopped); }
+bool Signals::TakeResume() { return Take(g_resumed); }
+bool Signals::TakeResize() { return Take(g_resized); }
 
-void Signaloj::Stop() {
+void Signals::Stop() {
   RestoreDefault(SIGTSTP);
   raise(SIGTSTP);
   Install(SIGTSTP);

@@ -8,13 +8,13 @@
 // wait: its handler restores the terminal itself and hands the signal back to what was
 // there before. SIGTSTP, SIGCONT and SIGWINCH are noted for the waits to act on.
 //
-// What the handlers share lives in globals, as async-signal-safety asks, so one Signaloj
+// What the handlers share lives in globals, as async-signal-safety asks, so one Signals
 // is installed at a time.
 #pragma once
 
 namespace literfal {
 
-class Signaloj {
+class Signals {
  public:
   // Puts the terminal back; async-signal-safe and harmless when run twice.
   using Restorer = void (*)();
@@ -23,11 +23,11 @@ class Signaloj {
   // signal ignored at start (a job started with nohup, or without job control) stays
   // ignored; one that ends the program and already has a handler (a profiler's SIGPROF)
   // keeps it.
-  explicit Signaloj(Restorer restore);
+  explicit Signals(Restorer restore);
   // SIGTSTP, SIGCONT and SIGWINCH get their default action back.
-  ~Signaloj();
-  Signaloj(const Signaloj&) = delete;
-  Signaloj& operator=(const Signaloj&) = delete;
+  ~Signals();
+  Signals(const Signals&) = delete;
+  Signals& operator=(const Signals&) = delete;
 
   // Readable once a signal has come: a poll() on it wakes at the signal.
   int WakeFd() const;

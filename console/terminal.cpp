@@ -70,18 +70,18 @@ bool TerminalGone() {
 // Standard input and output must be terminals; the input's mode is kept for Restore,
 // which is handed on to the signal handlers. Done before they are installed, so that a
 // failure leaves none behind.
-Signaloj::Restorer KeepMode() {
+Signals::Restorer KeepMode() {
   if (!isatty(STDIN_FILENO)) throw IoError(kLegEraro, kInput, "not a terminal");
   if (!isatty(STDOUT_FILENO)) throw IoError(kSkribEraro, kOutput, "not a terminal");
   if (tcgetattr(STDIN_FILENO, &g_originala) != 0) {
     throw IoError::FromErrno(errno, IoDirekto::Legi, kInput);
   }
-  return &Terminalo::Restore;
+  return &Terminal::Restore;
 }
 
 }  // namespace
 
-Terminalo::Terminalo() : signals_(KeepMode()) {
+Terminal::Terminal() : signals_(KeepMode()) {
   // A dumb terminal, or none named, gets none of the screen and cursor sequences.
   const char* term = std::getenv("TERM");
   g_sekvencoj = term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
@@ -90,16 +90,16 @@ Terminalo::Terminalo() : signals_(KeepMode()) {
   EnterScreen();
 }
 
-Terminalo::~Terminalo() { Restore(); }
+Terminal::~Terminal() { Restore(); }
 
-void Terminalo::Restore() {
+void Terminal::Restore() {
   if (!g_aktiva) return;
   g_aktiva = 0;
   LeaveScreen();
   tcsetattr(STDIN_FILENO, TCSADRAIN, &g_originala);
 }
 
-void Terminalo::EnterScreen() {
+void Terminal::EnterScreen() {
   if (!g_sekvencoj || g_alternativa) return;
   g_alternativa = 1;  // set first: a leave follows even a write that failed half-way
   std::string bytes(kEnterScreen);
@@ -108,13 +108,13 @@ void Terminalo::EnterScreen() {
   Flush();
 }
 
-void Terminalo::CursorVisible(bool visible) {
+void Terminal::CursorVisible(bool visible) {
   if (g_kasita == !visible) return;
   g_kasita = !visible;
   if (g_alternativa) output_ += visible ? kShowCursor : kHideCursor;
 }
 
-void Terminalo::ApplyMode() {
+void Terminal::ApplyMode() {
   termios mode = g_originala;
   if (mode_ == Mode::Keys) {
     // One key at a time, no echo; Ctrl-C and Ctrl-Z still reach us as signals, and
@@ -135,7 +135,7 @@ void Terminalo::ApplyMode() {
   }
 }
 
-void Terminalo::Fail(int error, IoDirekto direction, const char* file) {
+void Terminal::Fail(int error, IoDirekto direction, const char* file) {
   // A terminal that went away (a hangup, the window closed) makes its operations fail
   // with EIO: that ends the program like the hangup it is, not as a fault.
   signals_.EndIfAsked();
@@ -143,7 +143,7 @@ void Terminalo::Fail(int error, IoDirekto direction, const char* file) {
   throw IoError::FromErrno(error, direction, file);
 }
 
-void Terminalo::HandleSignals() {
+void Terminal::HandleSignals() {
   signals_.EndIfAsked();
   if (signals_.TakeStop()) {
     // Stop with the terminal in its own mode and on its normal screen, so the shell's
@@ -170,7 +170,7 @@ void Terminalo::HandleSignals() {
   }
 }
 
-void Terminalo::AwaitForeground() {
+void Terminal::AwaitForeground() {
   for (;;) {
     // A terminal that no longer tells (it went away) is left to the next read or write.
     const pid_t foreground = tcgetpgrp(STDIN_FILENO);
@@ -185,20 +185,20 @@ void Terminalo::AwaitForeground() {
   }
 }
 
-void Terminalo::ClrScr() { output_ += "\x1b[H\x1b[2J"; }
+void Terminal::ClrScr() { output_ += "\x1b[H\x1b[2J"; }
 
-void Terminalo::GotoXY(int column, int row) {
+void Terminal::GotoXY(int column, int row) {
   output_ += "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
 }
 
-void Terminalo::Write(std::string_view text) { output_ += text; }
+void Terminal::Write(std::string_view text) { output_ += text; }
 
-void Terminalo::WriteLn(std::string_view text) {
+void Terminal::WriteLn(std::string_view text) {
   output_ += text;
   output_ += "\r\n";
 }
 
-void Terminalo::Flush() {
+void Terminal::Flush() {
   std::size_t done = 0;
   while (done < output_.size()) {
     const ssize_t n = write(STDOUT_FILENO, output_.data() + done, output_.size() - done);
@@ -222,7 +222,7 @@ void Terminalo::Flush() {
   output_.clear();
 }
 
-void Terminalo::ReadAvailable(bool hangup) {
+void Terminal::ReadAvailable(bool hangup) {
   unsigned char buffer[256];
   const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
   if (n > 0) {
@@ -238,7 +238,7 @@ void Terminalo::ReadAvailable(bool hangup) {
   Fail(errno, IoDirekto::Legi, kInput);
 }
 
-short Terminalo::PollInput(int timeoutMs) {
+short Terminal::PollInput(int timeoutMs) {
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals_.WakeFd(), POLLIN, 0}};
   const int ready = poll(fds, 2, timeoutMs);
   if (ready < 0 && errno != EINTR) Fail(errno, IoDirekto::Legi, kInput);
@@ -247,7 +247,7 @@ short Terminalo::PollInput(int timeoutMs) {
   return ready > 0 ? fds[0].revents : static_cast<short>(0);
 }
 
-void Terminalo::Pump(int timeoutMs) {
+void Terminal::Pump(int timeoutMs) {
   Flush();
   HandleSignals();
   if (redraw_ || decoder_.HasKey()) timeoutMs = 0;
@@ -261,12 +261,12 @@ void Terminalo::Pump(int timeoutMs) {
   if (decoder_.Pending() && MonotonicMs() >= escapeDeadline_) decoder_.Pause();
 }
 
-bool Terminalo::KeyPressed() {
+bool Terminal::KeyPressed() {
   if (!decoder_.HasKey()) Pump(0);
   return decoder_.HasKey();
 }
 
-void Terminalo::WaitKey(const std::function<void()>& redraw) {
+void Terminal::WaitKey(const std::function<void()>& redraw) {
   for (;;) {
     if (TakeRedraw()) redraw();
     if (decoder_.HasKey()) return;
@@ -274,23 +274,23 @@ void Terminalo::WaitKey(const std::function<void()>& redraw) {
   }
 }
 
-unsigned char Terminalo::ReadKey(const std::function<void()>& redraw) {
+unsigned char Terminal::ReadKey(const std::function<void()>& redraw) {
   WaitKey(redraw);
   return decoder_.TakeKey();
 }
 
-void Terminalo::Wait(int timeoutMs) {
+void Terminal::Wait(int timeoutMs) {
   if (redraw_ || decoder_.HasKey()) return;
   Pump(timeoutMs);
 }
 
-bool Terminalo::TakeRedraw() {
+bool Terminal::TakeRedraw() {
   const bool asked = redraw_;
   redraw_ = false;
   return asked;
 }
 
-std::string Terminalo::ReadLine(const std::function<void()>& prompt) {
+std::string Terminal::ReadLine(const std::function<void()>& prompt) {
   mode_ = Mode::Line;
   ApplyMode();
   // Keys typed during the game are not part of the name.
@@ -326,7 +326,7 @@ std::string Terminalo::ReadLine(const std::function<void()>& prompt) {
   return line;
 }
 
-void Terminalo::Size(int& columns, int& rows) const {
+void Terminal::Size(int& columns, int& rows) const {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) {
     columns = rows = 0;

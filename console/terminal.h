@@ -26,15 +26,15 @@
 
 namespace literfal {
 
-class Terminalo final : public Konzolo {
+class Terminal final : public Console {
  public:
   // Checks that standard input and output are terminals (else throws IoError), keeps
   // their mode, installs the signal handlers and switches to reading single keys on the
   // alternate screen.
-  Terminalo();
-  ~Terminalo() override;
-  Terminalo(const Terminalo&) = delete;
-  Terminalo& operator=(const Terminalo&) = delete;
+  Terminal();
+  ~Terminal() override;
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
 
   // Puts the terminal back into the mode and onto the screen it had at start, the cursor
   // shown. Runs once however often it is called; async-signal-safe (write() of fixed bytes
@@ -68,7 +68,7 @@ class Terminalo final : public Konzolo {
   void ReadAvailable(bool hangup);
   [[noreturn]] void Fail(int error, IoDirekto direction, const char* file);
 
-  Signaloj signals_;
+  Signals signals_;
   Mode mode_ = Mode::Keys;
   KeyDecoder decoder_;
   long long escapeDeadline_ = 0;  // monotonic ms when a pending sequence counts as ended

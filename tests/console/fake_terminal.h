@@ -38,7 +38,7 @@ struct Stuck : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class FakeTerminal final : public Konzolo {
+class FakeTerminal final : public Console {
  public:
   FakeTerminal() { ClrScr(); }
 

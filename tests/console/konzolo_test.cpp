@@ -288,7 +288,7 @@ TEST_P(SignalEnding, IsNotedThenEndsByTheSameSignalAfterTheRestore) {
   const int signo = GetParam();
   EXPECT_EXIT(
       {
-        Signaloj signaloj(NoteRestore);
+        Signals signaloj(NoteRestore);
         raise(signo);
         if (!Readable(signaloj.WakeFd())) _exit(2);  // the wait would sleep on
         signaloj.EndIfAsked();
@@ -304,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SignalEnding,
 TEST(Signals, ResizeIsTakenOnceAndTheDrainedPipeLetsTheWaitSleep) {
   EXPECT_EXIT(
       {
-        Signaloj signaloj(NoteRestore);
+        Signals signaloj(NoteRestore);
         if (signaloj.TakeResize() || Readable(signaloj.WakeFd())) _exit(2);
         raise(SIGWINCH);
         raise(SIGWINCH);
@@ -331,7 +331,7 @@ TEST(Signals, IgnoredSignalsStayIgnoredAndEarlierHandlersAreKept) {
         std::signal(SIGHUP, SIG_IGN);  // started with nohup
         std::signal(SIGWINCH, SIG_IGN);
         std::signal(SIGPROF, EarlierHandler);  // a profiler's
-        Signaloj signaloj(NoteRestore);
+        Signals signaloj(NoteRestore);
         raise(SIGHUP);
         raise(SIGWINCH);
         raise(SIGPROF);
@@ -348,7 +348,7 @@ TEST(Signals, FaultRestoresAndGoesOnToWhatWasThereBefore) {
   for (int signo : {SIGABRT, SIGTRAP}) {
     EXPECT_EXIT(
         {
-          Signaloj signaloj(NoteRestore);
+          Signals signaloj(NoteRestore);
           raise(signo);
           _exit(2);
         },
@@ -361,7 +361,7 @@ TEST(Signals, FaultRestoresAndGoesOnToWhatWasThereBefore) {
           EarlierHandler(SIGBUS);
           _exit(7);
         });
-        Signaloj signaloj(NoteRestore);
+        Signals signaloj(NoteRestore);
         raise(SIGBUS);
         _exit(2);
       },
