@@ -96,17 +96,20 @@ function drawCell(ctx, code, x, y, w, h) {
   }
 }
 
-// The whole well: 81 cells, row by row from the top, each on whole device pixels so that
-// neighbours meet without a seam.
-export function drawBoard(ctx, board) {
+// The well, row by row from the top, each cell on whole device pixels so that neighbours
+// meet without a seam. With `shown`, the board as it was last drawn, only the cells that
+// differ from it are drawn, as a tick or a key changes one or two.
+export function drawBoard(ctx, board, shown = null) {
   const { width, height } = ctx.canvas;
   const edgeX = (c) => Math.round((c * width) / kLargho);
   const edgeY = (r) => Math.round((r * height) / kLargho);
   for (let r = 0; r < kLargho; r += 1) {
     for (let c = 0; c < kLargho; c += 1) {
+      const i = r * kLargho + c;
+      if (shown !== null && shown[i] === board[i]) continue;
       const x = edgeX(c);
       const y = edgeY(r);
-      drawCell(ctx, board[r * kLargho + c], x, y, edgeX(c + 1) - x, edgeY(r + 1) - y);
+      drawCell(ctx, board[i], x, y, edgeX(c + 1) - x, edgeY(r + 1) - y);
     }
   }
 }

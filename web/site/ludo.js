@@ -46,6 +46,29 @@ function askName() {
   });
 }
 
+// Side by side as the desktop window, unless stacking lets the well be much larger; sizes the
+// canvases for it and returns their contexts (the well's, the list's).
+function layOut() {
+  const width = document.documentElement.clientWidth;
+  const height = window.innerHeight - $("menuo").offsetHeight;
+  const sideBySide = Math.min(width / 536, height / 410);
+  const touch = window.matchMedia("(pointer: coarse)").matches;
+  const listScale = Math.min(1.4, Math.max(1, (width - 180) / 121));
+  const panel = desegno.kListAlto * listScale + 16;
+  const buttons = touch ? 60 : 0;
+  const stacked = Math.min(width / 288, (height - panel - buttons) / 405);
+  const stack = stacked > sideBySide * 1.2;
+  document.body.classList.toggle("stake", stack);
+  document.body.classList.toggle("flanke", !stack);
+  $("butonoj").hidden = !(stack && touch);
+  const scale = Math.max(0.2, stack ? stacked : sideBySide);
+  $("scenejo").style.setProperty("--s", String(scale));
+  return [
+    desegno.prepare($("kampo"), 288, 405, scale),
+    desegno.prepare($("listo"), desegno.kListLargho, desegno.kListAlto, stack ? listScale : scale),
+  ];
+}
+
 class Ludo {
   constructor(kerno) {
     this.kerno = kerno;
@@ -56,6 +79,8 @@ class Ludo {
     this.layout = { scale: 1, listScale: 1 };
     this.boardContext = null;
     this.listContext = null;
+    this.shownBoard = null; // the board and the words as last drawn
+    this.shownWords = null;
     this.drawPending = false;
     rezultoj.load(kerno);
   }
@@ -126,7 +151,8 @@ class Ludo {
 
   refresh() {
     this.state = this.kerno.state();
-    $("poentoj").value = String(this.state.score);
+    const score = String(this.state.score);
+    if ($("poentoj").value !== score) $("poentoj").value = score;
     this.requestDraw();
   }
 
@@ -139,36 +165,25 @@ class Ludo {
     });
   }
 
+  // Draws what changed since the last drawing; everything after arrange() sized the canvases.
   draw() {
     if (this.boardContext === null) return;
-    desegno.drawBoard(this.boardContext, this.state.board);
-    desegno.drawList(this.listContext, this.state.words);
+    desegno.drawBoard(this.boardContext, this.state.board, this.shownBoard);
+    this.shownBoard = this.state.board;
+    const words = this.state.words.join("\n");
+    if (words !== this.shownWords) desegno.drawList(this.listContext, this.state.words);
+    this.shownWords = words;
     if (!this.firstFrame) {
       this.firstFrame = true;
       performance.mark("literfal-unua-bildo");
     }
   }
 
-  // Side by side as the desktop window, unless stacking lets the well be much larger.
+  // Lays the page out for the window and draws it all again.
   arrange() {
-    const stage = $("scenejo");
-    const width = document.documentElement.clientWidth;
-    const height = window.innerHeight - $("menuo").offsetHeight;
-    const sideBySide = Math.min(width / 536, height / 410);
-    const touch = window.matchMedia("(pointer: coarse)").matches;
-    const listScale = Math.min(1.4, Math.max(1, (width - 180) / 121));
-    const panel = desegno.kListAlto * listScale + 16;
-    const buttons = touch ? 60 : 0;
-    const stacked = Math.min(width / 288, (height - panel - buttons) / 405);
-    const stack = stacked > sideBySide * 1.2;
-    document.body.classList.toggle("stake", stack);
-    document.body.classList.toggle("flanke", !stack);
-    $("butonoj").hidden = !(stack && touch);
-    const scale = Math.max(0.2, stack ? stacked : sideBySide);
-    stage.style.setProperty("--s", String(scale));
-    this.boardContext = desegno.prepare($("kampo"), 288, 405, scale);
-    this.listContext = desegno.prepare(
-      $("listo"), desegno.kListLargho, desegno.kListAlto, stack ? listScale : scale);
+    [this.boardContext, this.listContext] = layOut();
+    this.shownBoard = null;
+    this.shownWords = null;
     this.draw();
   }
 
@@ -306,6 +321,9 @@ class Ludo {
 }
 
 async function start() {
+  // The page in its place and the empty well drawn while the rules and the words load.
+  const [well] = layOut();
+  desegno.drawBoard(well, new Uint8Array(desegno.kLargho * desegno.kLargho).fill(32));
   let kerno;
   try {
     kerno = await loadKerno();
