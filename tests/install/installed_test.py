@@ -497,8 +497,11 @@ class Package(unittest.TestCase):
         # package with a comment that says why.
         changes = list(DEBS.glob("*.changes"))
         self.assertEqual(len(changes), 1)
-        result = run(["lintian", "--pedantic", "-E", "--fail-on", "error,warning,info,pedantic",
-                      str(changes[0])])
+        # lintian may leave a temporary file of its own behind: in a folder of the test's.
+        with tempfile.TemporaryDirectory() as tmp:
+            result = run(["lintian", "--pedantic", "-E", "--fail-on",
+                          "error,warning,info,pedantic", str(changes[0])],
+                         env=dict(os.environ, TMPDIR=tmp))
         tags = [line for line in result.stdout.splitlines() if re.match(r"^[EWIPX]: ", line)]
         self.assertEqual((result.returncode, tags), (0, []), result.stdout + result.stderr)
 

@@ -15,6 +15,7 @@ the two cannot drift apart.
 
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -74,7 +75,7 @@ def as_run(command):
     for old, new in COMMANDS[command]:
         if old not in command:
             raise AssertionError(f"{old!r} is not in the README command {command!r}")
-        command = command.replace(old, new.format(work=WORK))
+        command = command.replace(old, new.format(work=shlex.quote(str(WORK))))  # sh -c runs it
     return command
 
 
