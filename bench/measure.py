@@ -22,6 +22,7 @@ import json
 import os
 import platform
 import re
+import shlex
 import shutil
 import signal
 import statistics
@@ -95,7 +96,7 @@ def read_report(tool, path):
 
 def spawn_lflinux(program, folder, argv=None):
     env = dict(os.environ, TERM="xterm", LC_ALL="C.UTF-8")
-    argv = argv or [program]
+    argv = argv or [shlex.quote(program)]  # a lone command is split by pexpect as by a shell
     child = pexpect.spawn(argv[0], argv[1:], cwd=folder, env=env, dimensions=(25, 80), timeout=60,
                           encoding="latin-1")
     child.delaybeforesend = None  # pexpect waits 50 ms before each send by default

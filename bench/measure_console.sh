@@ -42,10 +42,11 @@ fi
 echo "lflinux: $program"
 echo "word list: $words; ${seconds} s per measurement; $(nproc) CPUs; $(uname -r)"
 /usr/bin/python3 - "$program" "$folder" "$seconds" <<'PY'
-import sys, time, pexpect
+import shlex, sys, time, pexpect
 
 program, folder, seconds = sys.argv[1], sys.argv[2], float(sys.argv[3])
-child = pexpect.spawn(program, cwd=folder, dimensions=(25, 80))
+# Quoted: pexpect splits a command given without arguments as a shell would.
+child = pexpect.spawn(shlex.quote(program), cwd=folder, dimensions=(25, 80))
 
 def cpu_ns():
     # Time on a CPU, in nanoseconds, as the scheduler counts it.
