@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "programo.h"
 
+#include <chrono>
 #include <iterator>
 #include <utility>
 
@@ -227,8 +228,19 @@ void Lflinux::GameOver() {
     t_.WriteLn("Via nomo?");
     t_.Flush();
   });
-  // Merged with the file, as another game may have saved.
-  EnterResult(PLEJ, name, score, rezultoj_);
+  // Merged with the file, as another game may have saved; while another game's save
+  // holds the file, the player is told after a moment, and signals are handled.
+  bool told = false;
+  EnterResult(PLEJ, name, score, rezultoj_, [this, &told](std::chrono::milliseconds waited) {
+    while (t_.KeyPressed()) t_.ReadKey([] {});  // keys mean nothing here
+    if (t_.TakeRedraw() || (!told && waited >= kAtenduPost)) {
+      t_.ClrScr();
+      t_.WriteLn(kAtenduTeksto);
+      t_.Flush();
+      told = true;
+    }
+    t_.Wait(static_cast<int>(kAtendoPasho.count()));
+  });
 }
 
 }  // namespace literfal

@@ -2,13 +2,49 @@
 #include "dosiero.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "ioerror.h"
-
 namespace literfal {
+
+namespace {
+
+// Throws when `info` is not that of a regular file.
+void MustBeRegular(const struct stat& info, IoDirekto direkto, const std::string& path) {
+  if (S_ISREG(info.st_mode)) return;
+  if (S_ISDIR(info.st_mode)) throw IoError::FromErrno(EISDIR, direkto, path);
+  throw IoError(kAliroRifuzita, path, kNeRegula);
+}
+
+}  // namespace
+
+int OpenRegular(const std::string& path, int flags, IoDirekto direkto) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) throw IoError::FromErrno(errno, direkto, path);
+  MustBeRegular(info, direkto, path);
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) throw IoError::FromErrno(errno, direkto, path);
+  try {
+    if (::fstat(fd, &info) != 0) throw IoError::FromErrno(errno, direkto, path);
+    MustBeRegular(info, direkto, path);
+    // Back to ordinary reads and writes; a regular file never waits anyway.
+    const int mode = ::fcntl(fd, F_GETFL);
+    if (mode < 0 || ::fcntl(fd, F_SETFL, mode & ~O_NONBLOCK) != 0) {
+      throw IoError::FromErrno(errno, direkto, path);
+    }
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  return fd;
+}
+
+bool IsOtherKind(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
 
 std::size_t ReadUpTo(int fd, void* into, std::size_t want, const std::string& path) {
   char* const bytes = static_cast<char*>(into);
@@ -28,10 +64,12 @@ std::size_t ReadUpTo(int fd, void* into, std::size_t want, const std::string& pa
 }
 
 bool FILEEXISTS(const std::string& name) {
-  int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
+  try {
+    ::close(OpenRegular(name, O_RDWR, IoDirekto::Legi));
+    return true;
+  } catch (const IoError&) {
+    return false;
+  }
 }
 
 }  // namespace literfal

@@ -46,11 +46,12 @@ int IoErrorNumber(int errnum, IoDirekto direkto) {
   }
 }
 
-IoError::IoError(int number, std::string file, std::string reason)
+IoError::IoError(int number, std::string file, std::string reason, std::string kialo)
     : std::runtime_error("IO-Error " + std::to_string(number) + " " + file + ": " + reason),
       number_(number),
       file_(std::move(file)),
-      reason_(std::move(reason)) {}
+      reason_(std::move(reason)),
+      kialo_(std::move(kialo)) {}
 
 IoError IoError::FromErrno(int errnum, IoDirekto direkto, const std::string& file) {
   return IoError(IoErrorNumber(errnum, direkto), file, std::strerror(errnum));

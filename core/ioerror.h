@@ -29,18 +29,23 @@ int IoErrorNumber(int errnum, IoDirekto direkto);
 
 class IoError : public std::runtime_error {
  public:
-  IoError(int number, std::string file, std::string reason);
+  // `kialo`, when given, says in Esperanto what happened where the error number's own
+  // meaning (IoErrorKialo) would not be true.
+  IoError(int number, std::string file, std::string reason, std::string kialo = {});
   // From an errno value met while reading or writing `file`.
   static IoError FromErrno(int errnum, IoDirekto direkto, const std::string& file);
 
   int Number() const { return number_; }
   const std::string& File() const { return file_; }
   const std::string& Reason() const { return reason_; }
+  // What happened, in Esperanto, for the messages a player reads.
+  std::string Kialo() const { return kialo_.empty() ? IoErrorKialo(number_) : kialo_; }
 
  private:
   int number_;
   std::string file_;
   std::string reason_;
+  std::string kialo_;
 };
 
 // The one-line report, without line end: "IO-Error 100 VORTOJ.BIN: file is too short".

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -23,7 +22,8 @@ namespace literfal {
 
 namespace {
 
-bool IsPlainFile(const std::string& path) {
+// True when `path` names something that is not a folder (nor nothing).
+bool IsNoFolder(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
@@ -31,10 +31,14 @@ bool IsPlainFile(const std::string& path) {
 }  // namespace
 
 Plej LoadPlejKonzola(const std::string& path) {
-  if (!FILEEXISTS(path)) return Plej::Defaults();
+  if (!FILEEXISTS(path)) {
+    // A FIFO, a socket or a device is refused as a file that cannot be read, where a
+    // missing file, a folder or a file that may not be written give the defaults.
+    if (IsOtherKind(path)) throw IoError(kAliroRifuzita, path, kNeRegula);
+    return Plej::Defaults();
+  }
   Plej plej;
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) throw IoError::FromErrno(errno, IoDirekto::Legi, path);
+  const int fd = OpenRegular(path, O_RDWR, IoDirekto::Legi);
   const std::size_t got = ReadUpTo(fd, plej.bytes.data(), plej.bytes.size(), path);
   if (::close(fd) != 0) throw IoError::FromErrno(errno, IoDirekto::Legi, path);
   if (got == 0) throw IoError(kLegEraro, path, "file is empty");
@@ -44,12 +48,12 @@ Plej LoadPlejKonzola(const std::string& path) {
 RezultojMalbonaj::RezultojMalbonaj() : std::runtime_error(kRezultojEraro) {}
 
 Plej LoadPlejFenestra(const std::string& path) {
-  if (!IsPlainFile(path)) return Plej::Defaults();
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) throw RezultojMalbonaj();
+  if (!IsNoFolder(path)) return Plej::Defaults();
   Plej plej;
   std::size_t got = 0;
+  int fd = -1;
   try {
+    fd = OpenRegular(path, O_RDWR, IoDirekto::Legi);
     got = ReadUpTo(fd, plej.bytes.data(), plej.bytes.size(), path);
   } catch (const IoError&) {
     throw RezultojMalbonaj();
@@ -88,26 +92,22 @@ std::filesystem::path Folder(const std::string& target) {
 }
 
 // ".LITERFAL.REZ." : the start of the name of every temporary file beside the results file.
-// Built by appending to the ".": GCC 12.2 wrongly warns (-Wrestrict) on the inlined
-// insert(0, ...) of "." + std::string&&.
-std::string TemporaryStart(const std::string& target) {
-  std::string start = ".";
-  start += std::filesystem::path(target).filename().string();
-  start += '.';
-  return start;
-}
-
-// ".LITERFAL.REZ.<pid>." : the start of the name of every temporary file of one process.
-std::string TemporaryPrefix(const std::string& target, long pid) {
-  return TemporaryStart(target) + std::to_string(pid) + ".";
+// Built by appending: a literal put in front of a string (`"." + name`) is an insert at
+// its start, in whose inlined overlap case GCC 12 sees a copy it cannot prove disjoint
+// and warns (-Wrestrict), though a literal never lies inside the string.
+std::string TemporaryPrefix(const std::string& target) {
+  std::string prefix(1, '.');
+  prefix += std::filesystem::path(target).filename().string();
+  prefix += '.';
+  return prefix;
 }
 
 std::string TemporaryName(const std::string& target) {
   static std::mt19937 generator{std::random_device{}()};
-  char suffix[16];
-  std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(generator()));
-  const std::string name = TemporaryPrefix(target, ::getpid()) + suffix + ".tmp";
-  return (Folder(target) / name).string();
+  char suffix[32];
+  std::snprintf(suffix, sizeof suffix, "%ld.%08x.tmp", static_cast<long>(::getpid()),
+                static_cast<unsigned>(generator()));
+  return (Folder(target) / (TemporaryPrefix(target) + suffix)).string();
 }
 
 void SyncFolder(const std::string& target) {
@@ -123,18 +123,29 @@ void SyncFolder(const std::string& target) {
 // and flushed. Between these steps the file holds the old table or the new one, whole; a
 // write that fails part-way (or a power cut during it) can leave part of each.
 void RewriteInPlace(const Plej& plej, const std::string& target) {
-  const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) throw IoError::FromErrno(errno, IoDirekto::Skribi, target);
+  const int fd = OpenRegular(target, O_WRONLY, IoDirekto::Skribi);
   try {
     WriteTable(fd, plej, target);
-    if (::ftruncate(fd, static_cast<off_t>(kPlejBajtoj)) != 0 || ::fsync(fd) != 0) {
-      throw IoError::FromErrno(errno, IoDirekto::Skribi, target);
-    }
   } catch (...) {
     ::close(fd);
     throw;
   }
-  if (::close(fd) != 0) throw IoError::FromErrno(errno, IoDirekto::Skribi, target);
+  // Every reader now finds the new table. A tail that stays (the cut failed) is never
+  // read, and a close after the flush cannot take the table back: neither fails the save.
+  [[maybe_unused]] const int cut = ::ftruncate(fd, static_cast<off_t>(kPlejBajtoj));
+  const bool flushed = ::fsync(fd) == 0;
+  const int error = errno;
+  ::close(fd);
+  if (!flushed) {
+    throw IoError(kSkribEraro, target,
+                  std::string(kEnDosieroNeSurDisko) + " (" + std::strerror(error) + ")",
+                  kEnDosieroNeSurDiskoEo);
+  }
+}
+
+// Refuses to write to or replace `target` unless it is a regular file (or nothing).
+void MustBeRegularOrMissing(const std::string& target) {
+  if (IsOtherKind(target)) throw IoError(kAliroRifuzita, target, kNeRegula);
 }
 
 }  // namespace
@@ -142,20 +153,17 @@ void RewriteInPlace(const Plej& plej, const std::string& target) {
 void SavePlej(const Plej& plej, const std::string& path, void (*beforeRename)()) {
   const std::string target = SaveTarget(path);
 
-  // A rename ignores the old file's mode, so test that it may be written first.
+  // Only a regular file is ever written or replaced. A rename ignores the old file's mode,
+  // so test too that it may be written.
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;
-  if (exists) {
-    const int probe = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
-    if (probe < 0) throw IoError::FromErrno(errno, IoDirekto::Skribi, target);
-    ::close(probe);
-  }
+  if (exists) ::close(OpenRegular(target, O_WRONLY, IoDirekto::Skribi));
 
   std::string temporary;
   int fd = -1;
   for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
     temporary = TemporaryName(target);
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
@@ -175,6 +183,7 @@ void SavePlej(const Plej& plej, const std::string& path, void (*beforeRename)())
     fd = -1;
     if (closed != 0) throw IoError::FromErrno(errno, IoDirekto::Skribi, target);
     if (beforeRename != nullptr) beforeRename();
+    MustBeRegularOrMissing(target);  // the name may have been given to something else since
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
       throw IoError::FromErrno(errno, IoDirekto::Skribi, target);
     }
@@ -188,9 +197,6 @@ void SavePlej(const Plej& plej, const std::string& path, void (*beforeRename)())
 
 namespace {
 
-constexpr auto kLockWait = std::chrono::seconds(2);
-constexpr auto kLockPoll = std::chrono::milliseconds(5);
-
 bool IsNamed(int fd, const std::string& path) {
   struct stat open {};
   struct stat named {};
@@ -198,23 +204,41 @@ bool IsNamed(int fd, const std::string& path) {
          open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
-bool OpensForWriting(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
+bool Exists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+// Opens a file only to lock it: a flock needs no particular access, and nothing waits.
+int OpenToLock(const std::string& path, int flags = 0) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags, 0666);
+  if (fd < 0 && errno == EACCES && (flags & O_CREAT) == 0) {
+    fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  }
+  return fd;
 }
 
 // The exclusive lock every save holds while it reads and writes the results file: a flock
-// on the results file itself, or, while that file cannot be opened for writing (there is
-// none yet), on the lock file "LITERFAL.REZ.lock" beside it, which is there only while it is
-// held. A save replaces the results file by a new one, so a lock won on a file that is no
-// longer the one named is let go and taken again on the file now there.
+// on the results file itself, or, while there is none yet, on the lock file
+// "LITERFAL.REZ.lock" beside it, which is there only while it is held. A save replaces the
+// results file by a new one, so a lock won on a file that is no longer the one named is let
+// go and taken again on the file now there. The lock is waited for as long as it is held.
 class ResultsLock {
  public:
-  explicit ResultsLock(const std::string& target) : lockFile_(target + ".lock") {
-    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
-    while (TryToLock(target, deadline) == Try::Again) {
+  ResultsLock(const std::string& target, const LockWaiter& atendi) : lockFile_(target + ".lock") {
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+      const Try got = TryToLock(target);
+      if (got == Try::Locked || got == Try::NoLocks) return;
+      if (got == Try::Busy) {
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
+        if (atendi) {
+          atendi(waited);
+        } else {
+          std::this_thread::sleep_for(kAtendoPasho);
+        }
+      }
     }
   }
   ~ResultsLock() {
@@ -229,27 +253,27 @@ class ResultsLock {
   const std::string& LockFile() const { return lockFile_; }
 
  private:
-  enum class Try { Locked, Again, GiveUp };
+  // Locked; Busy: another save holds it; Again: the file changed under us, try at once;
+  // NoLocks: none to be had (a file system without locks, or a file or folder that no
+  // save could write anyway).
+  enum class Try { Locked, Busy, Again, NoLocks };
 
-  Try TryToLock(const std::string& target, std::chrono::steady_clock::time_point deadline) {
+  Try TryToLock(const std::string& target) {
     bool onLockFile = false;
-    int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
+    int fd = OpenToLock(target);
     if (fd < 0) {
-      // flock needs no write access: a lock file shared by several users may be read-only.
-      fd = ::open(lockFile_.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+      if (errno != ENOENT) return Try::NoLocks;
+      fd = OpenToLock(lockFile_, O_CREAT | O_NOFOLLOW);
       onLockFile = true;
     }
-    if (fd < 0) return Try::GiveUp;  // a folder that may not be written: no lock to be had
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      if ((errno != EWOULDBLOCK && errno != EINTR) ||
-          std::chrono::steady_clock::now() >= deadline) {
-        ::close(fd);
-        return Try::GiveUp;  // no locks here, or a holder that does not let go: go on without
-      }
-      std::this_thread::sleep_for(kLockPoll);
+    if (fd < 0) return Try::NoLocks;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      ::close(fd);
+      return error == EWOULDBLOCK || error == EINTR ? Try::Busy : Try::NoLocks;
     }
     const bool current =
-        onLockFile ? IsNamed(fd, lockFile_) && !OpensForWriting(target) : IsNamed(fd, target);
+        onLockFile ? IsNamed(fd, lockFile_) && !Exists(target) : IsNamed(fd, target);
     if (current) {
       fd_ = fd;
       onLockFile_ = onLockFile;
@@ -258,7 +282,7 @@ class ResultsLock {
     // The results file came or was replaced meanwhile: our lock file is no longer needed.
     if (onLockFile && IsNamed(fd, lockFile_)) ::unlink(lockFile_.c_str());
     ::close(fd);
-    return std::chrono::steady_clock::now() < deadline ? Try::Again : Try::GiveUp;
+    return Try::Again;
   }
 
   std::string lockFile_;
@@ -268,10 +292,9 @@ class ResultsLock {
 
 // The whole table in the file, or nothing when the file cannot be read or is short.
 std::optional<Plej> ReadWholeTable(const std::string& target) {
-  const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
   Plej plej;
   try {
+    const int fd = OpenRegular(target, O_RDONLY, IoDirekto::Legi);
     const std::size_t got = ReadUpTo(fd, plej.bytes.data(), plej.bytes.size(), target);
     ::close(fd);
     if (got < kPlejBajtoj) return std::nullopt;
@@ -301,7 +324,7 @@ long TemporaryOwner(std::string_view rest) {
 // Removes the temporary files that saves killed before their rename left beside the
 // results file; one of a process that still runs is left alone.
 void RemoveDeadTemporaries(const std::string& target) {
-  const std::string prefix = TemporaryStart(target);
+  const std::string prefix = TemporaryPrefix(target);
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(Folder(target), error)) {
     const std::string name = entry.path().filename().string();
@@ -314,7 +337,7 @@ void RemoveDeadTemporaries(const std::string& target) {
 
 // A lock file left by a killed save: removed when nobody holds it.
 void RemoveIdleLockFile(const std::string& lockFile) {
-  const int fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = OpenToLock(lockFile, O_NOFOLLOW);
   if (fd < 0) return;
   if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && IsNamed(fd, lockFile)) ::unlink(lockFile.c_str());
   ::close(fd);
@@ -322,9 +345,15 @@ void RemoveIdleLockFile(const std::string& lockFile) {
 
 }  // namespace
 
-void EnterResult(Plej& plej, std::string_view name, std::int32_t score, const std::string& path) {
+void EnterResult(Plej& plej, std::string_view name, std::int32_t score, const std::string& path,
+                 const LockWaiter& atendi) {
   const std::string target = SaveTarget(path);
-  const ResultsLock lock(target);
+  if (IsOtherKind(target)) {
+    // Not opened, not even to lock it; the table keeps the result as after a failed save.
+    if (plej.Qualifies(score)) plej.ENMETUREZ(name, score);
+    MustBeRegularOrMissing(target);
+  }
+  const ResultsLock lock(target, atendi);
   RemoveDeadTemporaries(target);
   if (!lock.HoldsLockFile()) RemoveIdleLockFile(lock.LockFile());
   if (std::optional<Plej> fresh = ReadWholeTable(target)) plej = *fresh;

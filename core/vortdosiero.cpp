@@ -2,7 +2,6 @@
 #include "vortdosiero.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,23 +13,11 @@ namespace literfal {
 
 namespace {
 
-// Opens a file for reading; a folder counts as no file.
-int OpenForReading(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw IoError::FromErrno(errno, IoDirekto::Legi, path);
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    throw IoError::FromErrno(EISDIR, IoDirekto::Legi, path);
-  }
-  return fd;
-}
-
 // Reads exactly kVortaroBajtoj bytes from the start of the file; a shorter file is
 // read error 100.
 std::string ReadTable(const std::string& path) {
   std::string table(kVortaroBajtoj, '\0');
-  int fd = OpenForReading(path);
+  int fd = OpenRegular(path, O_RDONLY, IoDirekto::Legi);
   const std::size_t done = ReadUpTo(fd, table.data(), table.size(), path);
   if (done < table.size()) {
     ::close(fd);

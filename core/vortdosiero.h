@@ -16,8 +16,9 @@ inline constexpr const char* kVortojDosiero = "VORTOJ.BIN";
 // fixed message. Pinned by the tests core.Vortaro.FileLoadingByBothPrograms and
 // core.Vortaro.MissingFileOrFolderInItsPlace.
 //
-// Console loading: reads the first 141,616 bytes of `path`; throws IoError
-// (2 missing, 5 no access, 100 short or unreadable...).
+// Console loading: reads the first 141,616 bytes of `path`, which must be a regular file
+// (OpenRegular: a FIFO, a socket or a device is refused at once, never waited on); throws
+// IoError (2 missing, 5 no access or not a regular file, 100 short or unreadable...).
 Vortaro INITVORT(const std::string& path = kVortojDosiero);
 
 // The windowed program's error for a failed load: "Erraro en legado VORTOJ.BIN".

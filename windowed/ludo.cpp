@@ -62,8 +62,7 @@ QImage LoadPicture(const QString& name) {
 QString IoErrorMessage(const literfal::IoError& error) {
   return QStringLiteral("Eraro %1 kun la dosiero %2: %3")
       .arg(error.Number())
-      .arg(QString::fromStdString(error.File()),
-           QString::fromLatin1(literfal::IoErrorKialo(error.Number())));
+      .arg(QString::fromStdString(error.File()), QString::fromStdString(error.Kialo()));
 }
 
 // The windows still open without their faces, in whatever fontconfig gives instead; the

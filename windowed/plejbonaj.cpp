@@ -5,7 +5,11 @@
 #include <QEvent>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <QThread>
 #include <QVBoxLayout>
+#include <chrono>
+#include <memory>
 
 #include "nomo.h"
 #include "programwide.h"
@@ -17,9 +21,33 @@ namespace {
 constexpr int kKlientLargho = 305 - 8;
 constexpr int kKlientAlto = 187 - 27;
 
+// A result line as the memo shows it. Control characters (a CR or LF typed into a name
+// above all) and the two Unicode line breaks would break the line and push the lines below
+// out of the memo: each becomes "?", as in the console program.
 QString ShownText(const std::string& bytes) {
-  const std::u32string codes = literfal::DecodeName(bytes);
+  std::u32string codes = literfal::DecodeName(bytes);
+  for (char32_t& code : codes) {
+    if (code < 32 || code == 127 || (code >= 0x80 && code <= 0x9F) || code == 0x2028 ||
+        code == 0x2029) {
+      code = U'?';
+    }
+  }
   return QString::fromUcs4(codes.data(), static_cast<qsizetype>(codes.size()));
+}
+
+// The notice shown while the save waits for another game's: modal, without buttons, as
+// nothing but waiting is to be done.
+std::unique_ptr<QProgressDialog> ShowWaitNotice() {
+  auto notice = std::make_unique<QProgressDialog>(QApplication::activeWindow());
+  notice->setObjectName(QStringLiteral("AtenduKonservon"));
+  notice->setWindowTitle(QStringLiteral("literfal"));
+  notice->setLabelText(QString::fromLatin1(literfal::kAtenduTeksto));
+  notice->setCancelButton(nullptr);
+  notice->setRange(0, 0);  // a bar that only says "busy"
+  notice->setMinimumDuration(0);
+  notice->setWindowModality(Qt::ApplicationModal);
+  notice->show();
+  return notice;
 }
 
 }  // namespace
@@ -89,7 +117,16 @@ void TREZULTOJ::AldonuRezulton(std::int32_t score) {
   // Entered into the table as the file holds it now (another game may have saved since),
   // which PLEJ becomes. A failed save goes up to the handler that called us, which shows it
   // and goes on; the table keeps the new entry and the text follows at the next activation.
-  literfal::EnterResult(PLEJ, name.toStdString(), score, path_);
+  // While another game's save holds the file, the windows are repainted and, after a
+  // moment, the notice says why nothing moves; clicks and keys wait until the save is done.
+  std::unique_ptr<QProgressDialog> notice;
+  literfal::EnterResult(
+      PLEJ, name.toStdString(), score, path_, [&notice](std::chrono::milliseconds waited) {
+        if (!notice && waited >= literfal::kAtenduPost) notice = ShowWaitNotice();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(static_cast<unsigned long>(literfal::kAtendoPasho.count()));
+      });
+  notice.reset();
   FormActivate();
 }
 

@@ -3,18 +3,26 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <set>
+#include <thread>
 #include <vector>
 
+#include "dosiero.h"
 #include "ioerror.h"
 #include "plejdosiero.h"
 #include "test_support.h"
+#include "vortdosiero.h"
 
 namespace literfal {
 namespace {
@@ -235,6 +243,11 @@ TEST(Plej, SaveThroughASymbolicLink) {
   SavePlej(plej, dir / "LITERFAL.REZ");
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "LITERFAL.REZ"));
   EXPECT_EQ(ReadFile(dir / "real/scores"), Bytes(plej));
+  // A result entered through the link too, as the programs do it.
+  EnterResult(plej, "Alia", 9500, dir / "LITERFAL.REZ");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "LITERFAL.REZ"));
+  EXPECT_EQ(LoadPlejFenestra(dir / "real/scores").Name(1), "Nova");
+  EXPECT_EQ(LoadPlejFenestra(dir / "real/scores").Name(2), "Alia");
 }
 
 TEST(Plej, SaveFailuresLeaveTheOldFileAndNoTemporary) {
@@ -397,7 +410,7 @@ TEST(Plej, GamesSavingAtOnceKeepEveryResult) {
   }
 }
 
-TEST(Plej, TheLockIsWaitedForAndAHolderThatKeepsItIsNotWaitedForLong) {
+TEST(Plej, TheLockIsWaitedForAsLongAsItIsHeld) {
   TempDir dir;
   const std::string path = dir / "LITERFAL.REZ";
   WriteFile(path, kDefaults);
@@ -427,19 +440,124 @@ TEST(Plej, TheLockIsWaitedForAndAHolderThatKeepsItIsNotWaitedForLong) {
       other.substr(0, 56) + Renamed(other.substr(56, 56), "Nova", 8000) + other.substr(56, 168);
   EXPECT_EQ(ReadFile(path), merged);
 
-  // A holder that never lets go: the save goes ahead without the lock.
+  // A holder that keeps the lock for seconds, as a save on slow storage does: the save
+  // waits as long as it takes, telling its waiter how long, and then enters its result
+  // into the table the holder saved meanwhile.
   const int fd = ::open(path.c_str(), O_RDWR);
   ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  int told[2];
+  ASSERT_EQ(::pipe(told), 0);
   const pid_t saver = ::fork();
   if (saver == 0) {
+    ::close(fd);  // the lock is the parent's alone
     Plej table = Plej::Defaults();
-    EnterResult(table, "Tria", 8500, path);
+    std::chrono::milliseconds longest{0};
+    EnterResult(table, "Tria", 8500, path, [&](std::chrono::milliseconds waited) {
+      if (longest < kAtenduPost && waited >= kAtenduPost && ::write(told[1], "x", 1) != 1) {
+        ::_exit(4);
+      }
+      longest = waited;
+      std::this_thread::sleep_for(kAtendoPasho);
+    });
+    ::_exit(longest >= std::chrono::milliseconds(2500) ? 0 : 3);
+  }
+  ASSERT_EQ(::read(told[0], &byte, 1), 1);  // a second has passed
+  ::usleep(1700 * 1000);
+  const std::string third = ResultEntry("Kvara", 9500) + merged.substr(0, 224);
+  ASSERT_EQ(::pwrite(fd, third.data(), third.size(), 0), static_cast<ssize_t>(third.size()));
+  ::close(fd);
+  ::waitpid(saver, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(ReadFile(path), third.substr(0, 112) + Renamed(third.substr(112, 56), "Tria", 8500) +
+                                third.substr(112, 112));
+}
+
+// Runs `body` in a child process that SIGALRM ends after `seconds`; returns what `body`
+// returned (empty: all went well), or what became of the child.
+std::string InChild(unsigned seconds, const std::function<std::string()>& body) {
+  int report[2];
+  if (::pipe(report) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(report[0]);
+    ::alarm(seconds);
+    const std::string failure = body();
+    if (::write(report[1], failure.data(), failure.size()) < 0) ::_exit(2);
     ::_exit(0);
   }
-  ::waitpid(saver, &status, 0);
+  ::close(report[1]);
+  std::string failure;
+  char buffer[256];
+  for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) > 0;)
+    failure.append(buffer, got);
+  ::close(report[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFSIGNALED(status)) return failure + " ended by signal " + std::to_string(WTERMSIG(status));
+  return failure;
+}
+
+// A FIFO, a socket or a device made at `path`; false when this one cannot be made here
+// (a device needs root).
+bool MakeOddFile(const std::string& kind, const std::string& path) {
+  if (kind == "fifo") return ::mkfifo(path.c_str(), 0666) == 0;
+  if (kind == "device") return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  const bool made = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   ::close(fd);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(LoadPlejFenestra(path).Name(2), "Tria");
+  return made;
+}
+
+// The kind of file `path` names, the name itself not followed.
+mode_t KindOf(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & S_IFMT : 0;
+}
+
+// A FIFO, a socket or a device as the results file or the word list, named or behind a
+// symbolic link: every load and save refuses it at once as access denied, never waits on
+// it, and leaves it as it was; a result still enters the table in memory.
+TEST(Plej, OddFilesAreRefusedAtOnceAndNeverReplaced) {
+  for (const std::string kind : {"fifo", "socket", "device"}) {
+    for (const bool linked : {false, true}) {
+      const std::string what = kind + (linked ? " behind a link" : "");
+      TempDir dir;
+      const std::string path = dir / "LITERFAL.REZ";
+      const std::string odd = linked ? dir / "odd" : path;
+      if (!MakeOddFile(kind, odd)) {
+        EXPECT_EQ(kind, "device") << what;  // only a device needs rights
+        continue;
+      }
+      if (linked) std::filesystem::create_symlink("odd", path);
+      const std::set<std::string> names = FolderNames(dir);
+      const mode_t before = KindOf(odd);
+      const std::string failure = InChild(10, [&]() -> std::string {
+        if (FILEEXISTS(path)) return "FILEEXISTS";
+        if (LoadConsole(path).outcome != "IO-Error 5") return "console load";
+        if (LoadWindowed(path).outcome != "malbona") return "windowed load";
+        if (IoErrorNumberOf([&] { SavePlej(Plej::Defaults(), path); }) != 5) return "save";
+        Plej plej = Plej::Defaults();
+        if (IoErrorNumberOf([&] { EnterResult(plej, "Nova", 4500, path); }) != 5) return "enter";
+        if (plej.Score(2) != 4500) return "the table in memory";
+        if (IoErrorNumberOf([&] { INITVORT(path); }) != 5) return "word list";
+        try {
+          LoadVortaroFenestra(path);
+          return "windowed word list";
+        } catch (const EFOpenError&) {
+        }
+        return "";
+      });
+      EXPECT_EQ(failure, "") << what;
+      EXPECT_EQ(KindOf(odd), before) << what;
+      EXPECT_EQ(FolderNames(dir), names) << what;
+      if (linked) {
+        EXPECT_TRUE(std::filesystem::is_symlink(path)) << what;
+      }
+    }
+  }
 }
 
 TEST(Plej, SavesOfDeadProcessesLeaveNoDebris) {
