@@ -7,7 +7,11 @@ the names entered one right after the other, and one after the other's save: bot
 are in the file.
 Mortigoj: a save killed (strace injects SIGKILL) at each step of the in-place rewrite, as
 the user "nobody" in a folder it may not write, leaves a whole table; a save killed before
-its rename, followed by a real game's save, leaves only the two data files in the folder.
+its rename, followed by a real game's save, leaves only the two data files in the folder;
+a flush that fails after the rewrite in place is reported as such, the table in the file.
+
+Malrapida: a save held up for seconds in its fsync (strace) while a real game saves: the
+game waits, tells the player, and both results are in the file.
 
 KajLiterfal: the same with one lflinux and one literfal (on an X server of its own, Xvfb,
 driven by xdotool), both at the name prompt at once.
@@ -163,6 +167,31 @@ class Mortigoj(Folder):
                 self.assertEqual(len(self.read("LITERFAL.REZ")), 280)
                 self.assertEqual(sorted(os.listdir(self.dir)), ["LITERFAL.REZ", "VORTOJ.BIN"])
 
+    def test_a_failed_flush_after_the_rewrite_in_place_says_the_table_is_in_the_file(self):
+        strace_or_skip(self)
+        try:
+            user = pwd.getpwnam("nobody")
+        except KeyError:
+            self.skipTest("no user nobody to drop privileges to")
+        self.write("LITERFAL.REZ", TABLE)
+        self.player_owns("LITERFAL.REZ")
+        os.chmod(self.dir, 0o555)  # no new file beside it: the rewrite in place
+        command = ["strace", "-f", "-o", os.devnull, "-e", "trace=fsync",
+                   "-e", "inject=fsync:error=EIO:when=1"]
+        if os.geteuid() == 0:
+            command += ["-u", user.pw_name]
+        command += [ENTER_RESULT, self.path("LITERFAL.REZ"), "Nova", "40"]
+        try:
+            done = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                  env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+        finally:
+            os.chmod(self.dir, 0o755)
+        self.assertEqual(done.returncode, 101)
+        self.assertIn("IO-Error 101 %s: the new table is in the file, but the flush to the disk "
+                      "failed (Input/output error)" % self.path("LITERFAL.REZ"),
+                      done.stderr.decode())
+        self.assertEqual(places(self.read("LITERFAL.REZ"))[1], (b"Nova", 40))
+
     def test_a_save_killed_before_its_rename_leaves_no_debris_after_the_next(self):
         strace_or_skip(self)
         self.player_owns(".")  # the folder is the player's: saves make a new file and rename it
@@ -182,6 +211,51 @@ class Mortigoj(Folder):
                 self.assertEqual(places(self.read("LITERFAL.REZ"))[1], (b"Ludanto", 0))
                 s.send("4")
                 self.assertEqual(s.finish(), (0, None))
+
+
+# What a save says while it waits for another game's save.
+NOTICE = "Atendu, mi petas: alia ludo nun konservas la rezultojn."
+
+
+def slow_save(path, name, delay):
+    """enter_result saving `name` with score 0, its first fsync held up for `delay` seconds
+    (strace), as on slow storage: it holds the lock all that time."""
+    command = ["strace", "-f", "-o", os.devnull, "-e", "trace=fsync",
+               "-e", "inject=fsync:delay_enter=%d:when=1" % int(delay * 1e6),
+               ENTER_RESULT, path, name, "0"]
+    env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+    return subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
+
+
+class Malrapida(Folder):
+    def test_a_save_held_up_for_seconds_keeps_the_other_result(self):
+        """A save held up in its fsync for 2.5 s and for 10 s; 0.3 s after it began, a real
+        game saves: the game waits as long as it takes, tells the player so, and both
+        results are in the file."""
+        strace_or_skip(self)
+        for delay in [2.5, 10]:
+            with self.subTest(delay=delay):
+                self.write("LITERFAL.REZ", TABLE)
+                game = self.start_game()
+                self.play_both_to_the_prompt([game])
+                slow = slow_save(self.path("LITERFAL.REZ"), "Malrapida", delay)
+                end = time.monotonic() + e2e.WAIT
+                while not [n for n in os.listdir(self.dir) if n.endswith(".tmp")]:
+                    self.assertLess(time.monotonic(), end, "the slow save made no new file")
+                    time.sleep(0.02)
+                time.sleep(0.3)  # in its fsync now
+                game.send("Ludanto\r")
+                game.wait_for(lambda s: s.lines()[0].rstrip() == NOTICE, "the notice")
+                self.assertIsNone(slow.poll())  # told while the other save still runs
+                game.wait_for(e2e.menu_shown, "the menu after the save", timeout=delay + e2e.WAIT)
+                _, errors = slow.communicate(timeout=e2e.WAIT)
+                self.assertEqual(slow.returncode, 0, errors.decode())
+                self.assertEqual(places(self.read("LITERFAL.REZ")),
+                                 [(b"Ana", 50), (b"Malrapida", 0), (b"Ludanto", 0), (b"Bo", -3),
+                                  (b"Ci", -4)])
+                self.assertEqual(sorted(os.listdir(self.dir)), ["LITERFAL.REZ", "VORTOJ.BIN"])
+                game.send("4")
+                self.assertEqual(game.finish(), (0, None))
 
 
 # A standard MIDI file of format 0: three beats of piano, for literfal's "muziko.mid".
