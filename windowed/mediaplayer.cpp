@@ -13,7 +13,9 @@
 #include <QStyleOption>
 #include <QTimer>
 #include <QToolButton>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 namespace {
 
@@ -97,6 +99,10 @@ TMediaPlayer::~TMediaPlayer() = default;
 void TMediaPlayer::Open(const QString& fileName) {
   if (QFileInfo(fileName).isDir())
     Fail(QStringLiteral("Ne eblas malfermi la muzikdosieron %1: gi estas dosierujo").arg(fileName));
+  // Only a regular file is opened: a FIFO would keep the open, and the start, waiting.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(fileName.toStdString(), error))
+    Fail(QStringLiteral("Ne eblas malfermi la muzikdosieron %1").arg(fileName));
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly))
     Fail(QStringLiteral("Ne eblas malfermi la muzikdosieron %1").arg(fileName));

@@ -11,7 +11,8 @@ its rename, followed by a real game's save, leaves only the two data files in th
 a flush that fails after the rewrite in place is reported as such, the table in the file.
 
 Malrapida: a save held up for seconds in its fsync (strace) while a real game saves: the
-game waits, tells the player, and both results are in the file.
+game waits, tells the player, and both results are in the file; SIGTERM ends a game that
+waits so.
 
 KajLiterfal: the same with one lflinux and one literfal (on an X server of its own, Xvfb,
 driven by xdotool), both at the name prompt at once.
@@ -20,9 +21,11 @@ Usage: rezultoj_test.py LFLINUX ENTER_RESULT LITERFAL-or-none [unittest argument
 Exit status 77: skipped (pyte or pexpect missing).
 """
 
+import fcntl
 import os
 import pwd
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -256,6 +259,25 @@ class Malrapida(Folder):
                 self.assertEqual(sorted(os.listdir(self.dir)), ["LITERFAL.REZ", "VORTOJ.BIN"])
                 game.send("4")
                 self.assertEqual(game.finish(), (0, None))
+
+
+    def test_sigterm_ends_a_game_that_waits_for_the_lock(self):
+        """A save that waits for a lock another process keeps: SIGTERM ends the game within
+        a second, the terminal given back, and the file is as the holder keeps it."""
+        self.write("LITERFAL.REZ", TABLE)
+        game = self.start_game()
+        self.play_both_to_the_prompt([game])
+        with open(self.path("LITERFAL.REZ"), "rb") as held:
+            fcntl.flock(held, fcntl.LOCK_EX)
+            game.send("Ludanto\r")
+            game.wait_for(lambda s: s.lines()[0].rstrip() == NOTICE, "the notice")
+            start = time.monotonic()
+            game.child.kill(signal.SIGTERM)
+            self.assertEqual(game.finish(), (None, signal.SIGTERM))
+            self.assertLess(time.monotonic() - start, 1.0)
+        self.assertIn(e2e.LEAVE, game.raw[game.raw.rindex(NOTICE.encode()):])
+        self.assertEqual(self.read("LITERFAL.REZ"), TABLE)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["LITERFAL.REZ", "VORTOJ.BIN"])
 
 
 # A standard MIDI file of format 0: three beats of piano, for literfal's "muziko.mid".

@@ -25,6 +25,8 @@ import re
 import selectors
 import shutil
 import signal
+import socket
+import stat
 import subprocess
 import sys
 import tempfile
@@ -52,9 +54,15 @@ DATA_DIR = None
 #   no-read        the good file, mode 0200 (may be written, not read)
 #   no-write-file  the good file, mode 0444
 #   no-write-dir   the good file, and the folder mode 0555
+# And three kinds of file that are no regular file, each refused as a file that cannot be
+# read, at once: opening a FIFO, or reading it, would wait for a writer for ever.
+#   fifo           a FIFO (named pipe)
+#   socket         a Unix socket
+#   device         a character device made by the test (1, 3: what /dev/null is; root only)
 # ---------------------------------------------------------------------------------------
 KINDS = ["missing", "empty", "one-byte", "short-by-one", "long-by-one", "random",
          "directory", "no-read", "no-write-file", "no-write-dir"]
+ODD_KINDS = ["fifo", "socket", "device"]
 
 
 def by_kind(default, others):
@@ -63,9 +71,12 @@ def by_kind(default, others):
     return {kind: others.get(kind, default) for kind in KINDS}
 
 
-def cases(files):
-    """The table {(file, kind): outcome} of {file: outcome by kind}."""
-    return {(name, kind): outcome for name, kinds in files.items() for kind, outcome in kinds.items()}
+def cases(files, odd):
+    """The table {(file, kind): outcome} of {file: outcome by kind}, and of {file: outcome
+    for each of ODD_KINDS}."""
+    table = {(name, kind): outcome for name, kinds in files.items() for kind, outcome in kinds.items()}
+    table.update({(name, kind): outcome for name, outcome in odd.items() for kind in ODD_KINDS})
+    return table
 
 
 # What lflinux does (exit status, and what it shows). "menu" means: the menu appears, the
@@ -94,7 +105,7 @@ LFLINUX = cases({
         "directory": ("menu", DEFAULTS_LINE), "no-read": ("menu", DEFAULTS_LINE),
         "no-write-file": ("menu", DEFAULTS_LINE),
     }),
-})
+}, {"VORTOJ.BIN": ("ioerror", 5), "LITERFAL.REZ": ("ioerror", 5)})
 
 # What literfal does: "runs" (no box, still running after the start), or a box with the
 # given text and the exit status. Word list: "Erraro en legado VORTOJ.BIN", status 1.
@@ -120,7 +131,7 @@ LITERFAL = cases({
         "empty": REZ_BOX, "one-byte": REZ_BOX, "short-by-one": REZ_BOX,
         "no-read": REZ_BOX, "no-write-file": REZ_BOX,
     }),
-})
+}, {"VORTOJ.BIN": VORTOJ_BOX, "muziko.mid": MUZIKO_OPEN_BOX, "LITERFAL.REZ": REZ_BOX})
 
 # lflinux's way back to the normal screen: the cursor shown, then the normal screen.
 LEAVE = "\x1b[?25h\x1b[?1049l"
@@ -188,6 +199,16 @@ def snapshot(folder):
     return result
 
 
+def make_odd_file(kind, path):
+    if kind == "fifo":
+        os.mkfifo(path, 0o666)
+    elif kind == "socket":
+        with socket.socket(socket.AF_UNIX) as unix:
+            unix.bind(path)
+    else:
+        os.mknod(path, 0o666 | stat.S_IFCHR, os.makedev(1, 3))
+
+
 class Folder:
     """A temporary folder that holds the good files but one broken, owned by the user the
     program runs as."""
@@ -202,6 +223,8 @@ class Folder:
                 self._write(file, good, 0o644)
         if kind == "directory":
             os.mkdir(os.path.join(self.path, name))
+        elif kind in ODD_KINDS:
+            make_odd_file(kind, os.path.join(self.path, name))
         elif kind != "missing":
             mode = {"no-read": 0o200, "no-write-file": 0o444}.get(kind, 0o644)
             self._write(name, broken(kind, good_files(program)[name], name), mode)
@@ -232,7 +255,9 @@ def command(user):
 
 
 def run_lflinux(folder, user):
-    """Starts lflinux in an 80x25 pseudo-terminal; returns (status, output text)."""
+    """Starts lflinux in an 80x25 pseudo-terminal; returns (status, output text). A program
+    that neither shows its menu nor ends within 30 s fails the test, and is then sent SIGTERM,
+    which must end it within a second wherever it waits."""
     import pexpect
     argv = command(user)
     env = dict(os.environ, TERM="xterm", LC_ALL="C.UTF-8")
@@ -240,7 +265,13 @@ def run_lflinux(folder, user):
                           timeout=30, encoding="latin-1")
     output = ""
     try:
-        index = child.expect([r"\| 4\. Fino", pexpect.EOF])
+        try:
+            index = child.expect([r"\| 4\. Fino", pexpect.EOF])
+        except pexpect.TIMEOUT:
+            child.kill(signal.SIGTERM)
+            ended = child.expect([pexpect.EOF, pexpect.TIMEOUT], timeout=1) == 0
+            raise AssertionError("no menu and no end within 30 s; SIGTERM %s" %
+                                 ("ended it" if ended else "did not end it within a second"))
         output += child.before + (child.after if isinstance(child.after, str) else "")
         if index == 0:
             # "3" shows the results; "4" leaves that screen and is the menu's next choice.
@@ -298,6 +329,8 @@ class Sweep(unittest.TestCase):
         user = unprivileged()
         if user == "missing":
             self.skipTest("no user nobody / group nogroup to drop root's rights to")
+        if kind == "device" and os.geteuid() != 0:
+            self.skipTest("only root makes a device")
         folder = Folder(program, name, kind, user)
         try:
             before = snapshot(folder.path)
@@ -386,7 +419,9 @@ def add_cases(program):
     table = LFLINUX if program == "lflinux" else LITERFAL
     names = sorted({name for name, _ in table})
     for name in names:
-        for kind in KINDS:
+        for kind in KINDS + ODD_KINDS:
+            if (name, kind) not in table:
+                continue
             expected = table[(name, kind)]
 
             def test(self, name=name, kind=kind, expected=expected):

@@ -12,8 +12,11 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressDialog>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -612,6 +615,80 @@ class TestLudo : public QObject {
     QVERIFY2(error.endsWith("LITERFAL.REZ: dosiero ne trovita"), qPrintable(error));
     QVERIFY(IsPlainAscii(error));
     QCOMPARE(rezultoj_->PLEJ.Score(3), 3000);  // the table keeps the new entry
+  }
+
+  // A save held up for seconds by slow storage (a real save, enter_result, its fsync delayed
+  // by strace) while this game saves: the game's save waits as long as it takes, says so
+  // after a moment, and both results are in the file.
+  void aSaveWaitsForASlowOneAndSaysSo_data() {
+    QTest::addColumn<double>("delay");
+    QTest::newRow("2.5 s") << 2.5;
+    QTest::newRow("10 s") << 10.0;
+  }
+
+  void aSaveWaitsForASlowOneAndSaysSo() {
+    if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
+      QSKIP("strace is missing");
+    QFETCH(double, delay);
+    Start();
+    QProcess slow;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    slow.setProcessEnvironment(env);
+    slow.start(QStringLiteral("strace"),
+               {"-f", "-o", "/dev/null", "-e", "trace=fsync", "-e",
+                QStringLiteral("inject=fsync:delay_enter=%1:when=1").arg(qint64(delay * 1e6)),
+                QStringLiteral(LITERFAL_ENTER_RESULT), Path("LITERFAL.REZ"), "Malrapida", "3500"});
+    // In its fsync once its new file is there.
+    QTRY_VERIFY_WITH_TIMEOUT(!QDir(dir_->path())
+                                  .entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden)
+                                  .isEmpty(),
+                             30000);
+    QTest::qWait(300);
+
+    S().Cell(0, 5) = 'K';
+    S().REZULTO = 2500;
+    QString notice;
+    bool slowStillSaving = false;
+    ModalDriver driver;
+    driver.Expect([](QWidget* modal) { static_cast<QMessageBox*>(modal)->accept(); });
+    driver.Expect([](QWidget* modal) {
+      TypeText(modal->findChild<QLineEdit*>(), QStringLiteral("Fenestra"));
+      static_cast<QDialog*>(modal)->accept();
+    });
+    driver.Expect([&](QWidget* modal) {
+      notice = static_cast<QProgressDialog*>(modal)->labelText();
+      slowStillSaving = slow.state() != QProcess::NotRunning;
+    });
+    Ticks(1);
+    QCOMPARE(driver.handled, 3);
+    QCOMPARE(notice, QStringLiteral("Atendu, mi petas: alia ludo nun konservas la rezultojn."));
+    QVERIFY(slowStillSaving);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);  // the notice is gone
+    QVERIFY(slow.waitForFinished(30000));
+    QCOMPARE(slow.exitCode(), 0);
+    const QByteArray expected = ResultEntry("Profesoro Arbaro", 5000) +
+                                ResultEntry("Kapitano Stelaro", 4000) +
+                                ResultEntry("Malrapida", 3500) + ResultEntry("Ana Florbeda", 3000) +
+                                ResultEntry("Fenestra", 2500);
+    QCOMPARE(ReadFile(Path("LITERFAL.REZ")), expected);
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"LITERFAL.REZ", "muziko.mid"});
+  }
+
+  // A name holding a CR or an LF, another control character or a Unicode line break shows
+  // each as "?", as the console program does: the five lines stay five.
+  void resultLinesShowLineBreaksInNamesAsQuestionMarks() {
+    const QByteArray controls = QByteArray("A\r\nB") + char(0x85) + 'C';  // 0x85 read as Latin-1
+    const QByteArray unicodeBreaks = QStringLiteral("D\u2028E\u2029F").toUtf8();
+    WriteFile(Path("LITERFAL.REZ"), ResultEntry(controls, 5000) + ResultEntry(unicodeBreaks, 4000) +
+                                        ResultEntry("G\tH", 3000) + ResultEntry("Lino", 2000) +
+                                        ResultEntry("Maro", 1000));
+    Start();
+    rezultoj_->FormActivate();
+    QCOMPARE(rezultoj_->Memo1()->document()->blockCount(), 5);
+    QCOMPARE(rezultoj_->Memo1()->toPlainText(),
+             QStringLiteral("  5000 A??B?C\n  4000 D?E?F\n  3000 G?H\n  2000 Lino\n  1000 Maro"));
   }
 
   // The start-up shows only the game window: the other two make their components at their
