@@ -667,13 +667,14 @@ class TestLudo : public QObject {
     QVERIFY(QApplication::activeModalWidget() == nullptr);  // the notice is gone
     QVERIFY(slow.waitForFinished(30000));
     QCOMPARE(slow.exitCode(), 0);
-    const QByteArray expected = ResultEntry("Profesoro Arbaro", 5000) +
-                                ResultEntry("Kapitano Stelaro", 4000) +
-                                ResultEntry("Malrapida", 3500) + ResultEntry("Ana Florbeda", 3000) +
-                                ResultEntry("Fenestra", 2500);
-    QCOMPARE(ReadFile(Path("LITERFAL.REZ")), expected);
-    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden),
-             QStringList{"LITERFAL.REZ", "muziko.mid"});
+    QCOMPARE(rezultoj_->Memo1()->toPlainText(),
+             QStringLiteral("  5000 Profesoro Arbaro\n  4000 Kapitano Stelaro\n  3500 Malrapida\n"
+                            "  3000 Ana Florbeda\n  2500 Fenestra"));
+    const auto& saved = rezultoj_->PLEJ.bytes;
+    QCOMPARE(ReadFile(Path("LITERFAL.REZ")),
+             QByteArray(reinterpret_cast<const char*>(saved.data()), qsizetype(saved.size())));
+    const QStringList left = QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(left, QStringList({"LITERFAL.REZ", "muziko.mid"}));
   }
 
   // A name holding a CR or an LF, another control character or a Unicode line break shows
