@@ -41,6 +41,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import textwrap
 import time
 import urllib.parse
 
@@ -438,9 +439,20 @@ def lighthouse(folder, address, work):
     return reports, None
 
 
+def wrapped(line, width=100):
+    """A paragraph or list item of the report in lines of at most `width` characters (table
+    rows stay whole), so that the file reads well and no line is too long for a source
+    package's checks."""
+    if line.startswith("|") or len(line) <= width:
+        return line
+    indent = "  " if line.startswith("- ") else ""
+    return textwrap.fill(line, width, subsequent_indent=indent, break_long_words=False,
+                         break_on_hyphens=False)
+
+
 def write_results(path, lines):
     text = open(path).read() if os.path.exists(path) else ""
-    section = "\n".join([BEGIN] + lines + [END]) + "\n"
+    section = "\n".join([BEGIN] + [wrapped(line) for line in lines] + [END]) + "\n"
     if BEGIN in text and END in text:
         text = text[:text.index(BEGIN)] + section + text[text.index(END) + len(END) + 1:]
     else:
