@@ -49,7 +49,7 @@ COMMANDS = {
     "FUZZ_NEW_INPUTS=/tmp/new tests/fuzz/fuzz.sh run build-fuzz fuzz_rezultoj -max_total_time=3600 -jobs=2": [
         ("/tmp/new", "{work}/new"), ("-max_total_time=3600 -jobs=2", "-runs=2000")],
     "mkdir -p /tmp/useful && build-fuzz/fuzz_rezultoj -merge=1 /tmp/useful tests/fuzz/corpus/fuzz_rezultoj /tmp/new": [
-        ("/tmp/useful", "{work}/useful"), ("/tmp/new", "{work}/new")],
+        ("/tmp/useful", "{near}/useful"), ("/tmp/new", "{near}/new")],
 }
 SKIPPED = 77  # fuzz.sh: no clang on this machine
 
@@ -75,7 +75,10 @@ def as_run(command):
     for old, new in COMMANDS[command]:
         if old not in command:
             raise AssertionError(f"{old!r} is not in the README command {command!r}")
-        command = command.replace(old, new.format(work=shlex.quote(str(WORK))))  # sh -c runs it
+        # {work} as a whole path, quoted for sh; {near} the same folder from the clone, for
+        # libFuzzer, whose merge runs itself again through a shell with its paths unquoted.
+        command = command.replace(old, new.format(work=shlex.quote(str(WORK)),
+                                                  near=os.path.relpath(WORK, CLONE)))
     return command
 
 
