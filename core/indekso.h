@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -61,12 +62,16 @@ class Indekso {
 
  private:
   // Set bits, in a few instructions on any x86-64 (the builtin calls a library routine
-  // unless the processor is known to count them itself).
+  // unless the processor is known to count them itself); WebAssembly counts them in one.
   static constexpr std::uint32_t CountBits(std::uint32_t x) {
+#if defined(__wasm__)
+    return static_cast<std::uint32_t>(std::popcount(x));
+#else
     x = x - ((x >> 1) & 0x5555'5555u);
     x = (x & 0x3333'3333u) + ((x >> 2) & 0x3333'3333u);
     x = (x + (x >> 4)) & 0x0F0F'0F0Fu;
     return (x * 0x0101'0101u) >> 24;
+#endif
   }
 
   static constexpr std::uint32_t kWordEnd = 0x8000'0000u;
