@@ -23,6 +23,8 @@ struct ScriptedFonto : testing::ScriptedLetters {
 class Recorder : public Observanto {
  public:
   explicit Recorder(const Stato* stato) : stato_(stato) {}
+  // The state to read cells from, once the rules that hold it are made.
+  void Follow(const Stato* stato) { stato_ = stato; }
   void ShowCell(int row, int col) override {
     Log() << "show " << row << ' ' << col << ' ' << static_cast<char>(stato_->Cell(row, col));
   }
@@ -63,8 +65,9 @@ struct Game {
   explicit Game(int startColumn = kKonzolaKolumno,
                 std::vector<std::string> words = {"KAT", "KATO", "DOM", "DOMO", "ABC", "NEO", "EN"})
       : vortaro(Vortaro::FromWords(std::move(words))),
-        recorder(&ludo.stato),
-        ludo(vortaro, recorder, hazardo, startColumn) {}
+        ludo(vortaro, recorder, hazardo, startColumn) {
+    recorder.Follow(&ludo.stato);
+  }
 
   // Places a word on the board; `down` runs it along a column.
   void Put(int row, int col, std::string_view word, bool down = false) {
