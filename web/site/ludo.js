@@ -76,7 +76,6 @@ class Ludo {
     this.timerOn = false; // the game's timer: ticks while on and the page is shown
     this.timeout = null;
     this.state = kerno.state();
-    this.layout = { scale: 1, listScale: 1 };
     this.boardContext = null;
     this.listContext = null;
     this.shownBoard = null; // the board and the words as last drawn
