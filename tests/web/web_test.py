@@ -133,6 +133,33 @@ done(lines.join("\\n"));
 """
 
 
+# The table in the page's IndexedDB, written (none: removed) and read as the page keeps it.
+STORE = """
+const [text, done] = arguments;
+const open = indexedDB.open('literfal', 1);
+open.onupgradeneeded = () => open.result.createObjectStore('rezultoj');
+open.onsuccess = () => {
+  const t = open.result.transaction('rezultoj', 'readwrite');
+  const store = t.objectStore('rezultoj');
+  if (text === null) store.clear();
+  else store.put(Uint8Array.from(atob(text), (c) => c.charCodeAt(0)), 'LITERFAL.REZ');
+  t.oncomplete = () => { open.result.close(); done(); };
+};
+"""
+READ = """
+const done = arguments[0];
+const open = indexedDB.open('literfal', 1);
+open.onupgradeneeded = () => open.result.createObjectStore('rezultoj');
+open.onsuccess = () => {
+  const get = open.result.transaction('rezultoj').objectStore('rezultoj').get('LITERFAL.REZ');
+  get.onsuccess = () => {
+    open.result.close();
+    done(get.result ? btoa(String.fromCharCode(...new Uint8Array(get.result))) : null);
+  };
+};
+"""
+
+
 class Page(unittest.TestCase):
     """Each case starts on a fresh page of the site with nothing stored."""
 
@@ -153,7 +180,7 @@ class Page(unittest.TestCase):
         browser.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
                                 {"enabled": mobile, "maxTouchPoints": 5})
         browser.get(server.address)
-        browser.execute_script("localStorage.clear()")
+        browser.execute_async_script(STORE, None)
         browser.refresh()
         self.wait_for_game()
 
@@ -185,12 +212,16 @@ class Page(unittest.TestCase):
         browser.find_element(By.CSS_SELECTOR, f"#menueroj [data-komando='{item}']").click()
 
     def store_table(self, places):
-        self.js("localStorage.setItem('LITERFAL.REZ', arguments[0])",
-                base64.b64encode(literfal_test.table(places)).decode())
+        browser.execute_async_script(STORE, base64.b64encode(literfal_test.table(places)).decode())
 
     def stored_places(self):
-        text = self.js("return localStorage.getItem('LITERFAL.REZ')")
-        return literfal_test.places(base64.b64decode(text)) if text else None
+        data = self.stored_bytes()
+        return literfal_test.places(data) if data else None
+
+    def stored_bytes(self):
+        """The table the page keeps, or None."""
+        text = browser.execute_async_script(READ)
+        return base64.b64decode(text) if text else None
 
     def play_to_game_over(self, act):
         """Calls act() until the game-over message shows; returns its text."""
@@ -231,10 +262,8 @@ class Page(unittest.TestCase):
     def test_a_game_by_keys_to_the_name_box_and_the_result_after_a_reload(self):
         self.store_table([(b"Unu", -1)] * 5)
         body = browser.find_element(By.TAG_NAME, "body")
-        before = self.cells()
-        wait_until(lambda: self.cells() != before, "the first letter")
         # Left moves the falling letter one column.
-        letters = self.cells()
+        letters = wait_until(lambda: (lambda c: c if "L" in c else None)(self.cells()), "the first letter")
         column = letters.index("L") % 9
         body.send_keys(Keys.ARROW_LEFT)
         wait_until(lambda: "L" in self.cells() and self.cells().index("L") % 9 == column - 1, "a move left")
@@ -329,7 +358,7 @@ class Page(unittest.TestCase):
         wait_until(lambda: self.dialog_open("rezultoj"), "the results")
         browser.find_element(By.ID, "importu").send_keys(rez)
         wait_until(lambda: self.result_lines()[0] == "  7777 Zamenhof", "the imported table")
-        self.assertEqual(base64.b64decode(self.js("return localStorage.getItem('LITERFAL.REZ')")),
+        self.assertEqual(self.stored_bytes(),
                          literfal_test.read_file(rez))
         # A bad file is refused with the message and changes nothing.
         for bad in (literfal_test.read_file(rez)[:279], literfal_test.read_file(rez) + b"x",

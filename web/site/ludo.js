@@ -81,7 +81,6 @@ class Ludo {
     this.shownBoard = null; // the board and the words as last drawn
     this.shownWords = null;
     this.drawPending = false;
-    rezultoj.load(kerno);
   }
 
   // ---- The timer ----
@@ -135,7 +134,7 @@ class Ludo {
   }
 
   async AldonuRezulton(score) {
-    rezultoj.load(this.kerno);
+    await rezultoj.load(this.kerno);
     if (!this.kerno.qualifies(score)) return;
     const name = await askName();
     try {
@@ -196,6 +195,7 @@ class Ludo {
       case "rezultoj":
         // The results take the focus from the game: it stops, and coming back starts anew.
         this.setTimer(false);
+        await rezultoj.load(this.kerno);
         this.showResults();
         $("rezultoj-eraro").textContent = "";
         $("rezultoj").showModal();
@@ -307,8 +307,8 @@ class Ludo {
       if (file) this.importFile(file);
     });
     $("fermu-rezultojn").addEventListener("click", () => $("rezultoj").close());
-    rezultoj.onOtherTab(() => {
-      rezultoj.load(this.kerno);
+    rezultoj.onOtherTab(async () => {
+      await rezultoj.load(this.kerno);
       this.showResults();
     });
 
@@ -331,6 +331,7 @@ async function start() {
     $("eraro").hidden = false;
     return;
   }
+  await rezultoj.load(kerno);
   const ludo = new Ludo(kerno);
   ludo.listen();
   ludo.arrange();
