@@ -98,16 +98,6 @@ bool Prepare(std::string_view bytes) {
 
 #define EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
-// As in the site's module: a failed allocation or a pure virtual call stops it at once.
-void* operator new(std::size_t size) {
-  void* memory = std::malloc(size == 0 ? 1 : size);
-  if (memory == nullptr) __builtin_trap();
-  return memory;
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-extern "C" void __cxa_pure_virtual() { __builtin_trap(); }
-
 namespace {
 std::vector<char>& Buffer() {
   static auto* buffer = new std::vector<char>;

@@ -4,7 +4,6 @@
 // texts come back as the address of a NUL-terminated UTF-8 string that stays valid until
 // the next call. Nothing here throws: bad input is answered with a return value.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -38,17 +37,6 @@ std::string_view BufferBytes(std::uint32_t size) {
 }
 
 }  // namespace
-
-// The module has no C library start-up of its own to report failures to: a failed
-// allocation or a pure virtual call stops it at once.
-void* operator new(std::size_t size) {
-  void* memory = std::malloc(size == 0 ? 1 : size);
-  if (memory == nullptr) __builtin_trap();
-  return memory;
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-extern "C" void __cxa_pure_virtual() { __builtin_trap(); }
 
 // A buffer of `size` bytes for the page to fill.
 EXPORT(buffer) std::uint8_t* ExportBuffer(std::uint32_t size) {
