@@ -297,9 +297,13 @@ TEST_P(SignalEnding, IsNotedThenEndsByTheSameSignalAfterTheRestore) {
       ::testing::KilledBySignal(signo), "^restored\n$");
 }
 
+// Every signal whose default action ends the process and that comes from outside (the
+// terminal shows it for one of each kind: console.e2e.Terminalo).
 INSTANTIATE_TEST_SUITE_P(Table, SignalEnding,
-                         ::testing::Values(SIGHUP, SIGINT, SIGTERM, SIGPIPE, SIGUSR1, SIGPROF,
-                                           SIGRTMIN, SIGRTMAX));
+                         ::testing::Values(SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGALRM,
+                                           SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM,
+                                           SIGPROF, SIGIO, SIGSTKFLT, SIGPWR, SIGRTMIN,
+                                           SIGRTMIN + 5, SIGRTMAX));
 
 TEST(Signals, ResizeIsTakenOnceAndTheDrainedPipeLetsTheWaitSleep) {
   EXPECT_EXIT(
@@ -345,9 +349,10 @@ TEST(Signals, IgnoredSignalsStayIgnoredAndEarlierHandlersAreKept) {
 // A fault cannot wait for the loop: its handler restores the terminal itself and hands
 // the signal on to what was there before, the default action or an earlier handler.
 TEST(Signals, FaultRestoresAndGoesOnToWhatWasThereBefore) {
-  for (int signo : {SIGABRT, SIGTRAP}) {
+  for (int signo : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP}) {
     EXPECT_EXIT(
         {
+          std::signal(signo, SIG_DFL);  // not AddressSanitizer's handler: the default action
           Signals signaloj(NoteRestore);
           raise(signo);
           _exit(2);

@@ -504,14 +504,13 @@ class Eraroj(Folder):
 STTY = re.compile(r"^([0-9a-f]+(?::[0-9a-f]+){10,})\r?$", re.M)
 
 
-# Every signal whose default action ends the process. Those a fault raises are handed
-# back to what was there before the program; AddressSanitizer is told to leave them alone.
-TERMINATING = [signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGTERM, signal.SIGPIPE,
-               signal.SIGALRM, signal.SIGUSR1, signal.SIGUSR2, signal.SIGXCPU, signal.SIGXFSZ,
-               signal.SIGVTALRM, signal.SIGPROF, signal.SIGIO, signal.SIGSTKFLT, signal.SIGPWR,
-               signal.SIGRTMIN, signal.SIGRTMIN + 5, signal.SIGRTMAX,
-               signal.SIGABRT, signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE, signal.SIGILL,
-               signal.SIGSYS, signal.SIGTRAP]
+# One signal of each kind that ends the program, where it can come: one the wait notes
+# (at the menu and in a game), a real-time one, and the faults, whose handler restores the
+# terminal itself and hands them back to what was there before the program (AddressSanitizer
+# is told to leave them alone). The unit tests (console.SignalEnding, console.Signals) take
+# every signal of each kind in-process.
+SIGNAL_KINDS = [(signal.SIGTERM, "game"), (signal.SIGHUP, "menu"),
+                (signal.SIGRTMIN + 5, "game"), (signal.SIGSEGV, "game"), (signal.SIGABRT, "menu")]
 FAULTS_TO_THE_PROGRAM = {"ASAN_OPTIONS": ":".join(
     filter(None, [os.environ.get("ASAN_OPTIONS"), "handle_segv=0:handle_sigbus=0:handle_sigfpe=0"]))}
 
@@ -559,9 +558,7 @@ class Terminalo(Folder):
         self.settings_after(s, 0)
 
     def test_settings_restored_and_the_same_signal_ends_the_program(self):
-        cases = [(signo, "game") for signo in TERMINATING]
-        cases += [(signo, "menu") for signo in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)]
-        for signo, where in cases:
+        for signo, where in SIGNAL_KINDS:
             name = signal.Signals(signo).name if signo in signal.Signals._value2member_map_ \
                 else "SIGRTMIN+%d" % (signo - signal.SIGRTMIN)
             with self.subTest(signal=name, where=where):
