@@ -301,9 +301,9 @@ TEST_P(SignalEnding, IsNotedThenEndsByTheSameSignalAfterTheRestore) {
 // terminal shows it for one of each kind: console.e2e.Terminalo).
 INSTANTIATE_TEST_SUITE_P(Table, SignalEnding,
                          ::testing::Values(SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGALRM,
-                                           SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM,
-                                           SIGPROF, SIGIO, SIGSTKFLT, SIGPWR, SIGRTMIN,
-                                           SIGRTMIN + 5, SIGRTMAX));
+                                           SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+                                           SIGIO, SIGSTKFLT, SIGPWR, SIGRTMIN, SIGRTMIN + 5,
+                                           SIGRTMAX));
 
 TEST(Signals, ResizeIsTakenOnceAndTheDrainedPipeLetsTheWaitSleep) {
   EXPECT_EXIT(
