@@ -3,11 +3,8 @@
 // (with its music checked and its pictures) and the results window, then the event loop; the
 // program's icon once the game window has been painted.
 #include <QApplication>
-#include <QMessageBox>
 #include <QTimer>
 #include <QWindow>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <optional>
 
@@ -20,23 +17,6 @@
 #include "vortdosiero.h"
 
 namespace {
-
-// Test runs of the whole program set LITERFAL_TEST_CLOSE_BOXES: every message box is
-// written to the standard error and closed, so that a start-up failure can be checked
-// from its message and exit status without a person at the screen.
-bool ForTests() { return std::getenv("LITERFAL_TEST_CLOSE_BOXES") != nullptr; }
-
-void CloseBoxesForTests(QApplication& app) {
-  if (!ForTests()) return;
-  auto* timer = new QTimer(&app);
-  QObject::connect(timer, &QTimer::timeout, [] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      std::fprintf(stderr, "box: %s\n", box->text().toUtf8().constData());
-      box->accept();
-    }
-  });
-  timer->start(20);
-}
 
 // Calls `work` once, in the event loop's turn after `window` was first exposed and so painted:
 // for work that the window's first look does not need.
@@ -72,14 +52,6 @@ int Run(QApplication& app) {
   if (rezultoj.Terminated) return 0;  // a bad results file: no game is played
   form2.show();
   new AfterFirstExpose(form2.windowHandle(), SetProgramIcon);
-  // The music, loaded after the first paint, is the last file the start checks: from here
-  // on no start-up box can come, and a test need not wait any longer to know it.
-  if (ForTests()) {
-    QObject::connect(form2.MediaPlayer1, &TMediaPlayer::Loaded, [] {
-      std::fprintf(stderr, "started\n");
-      std::fflush(stderr);
-    });
-  }
   return app.exec();
 }
 
@@ -93,7 +65,6 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("literfal"));
   InstallQtTranslations(app);
-  CloseBoxesForTests(app);
   try {
     return Run(app);
   } catch (const std::exception& error) {

@@ -36,7 +36,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "console"))
-from literfal_test import entry, midi_piece, places, runnable_by_anyone, table  # noqa: E402
+from literfal_test import (boxes_closed, entry, midi_piece, places, runnable_by_anyone,  # noqa: E402
+                           table)
 try:
     import lflinux_e2e as e2e
 except ImportError as error:
@@ -326,9 +327,9 @@ class KajLiterfal(Folder):
     def test_lflinux_and_literfal_save_at_once(self):
         self.write("muziko.mid", MIDI)
         self.write("LITERFAL.REZ", TABLE)
-        # Message boxes ("La ludo estas finita") are closed by the program itself.
-        env = dict(os.environ, DISPLAY=self.display, QT_QPA_PLATFORM="xcb",
-                   LSAN_OPTIONS="suppressions=" + self.supp, LITERFAL_TEST_CLOSE_BOXES="1")
+        # Message boxes ("La ludo estas finita") are closed as they show.
+        env = boxes_closed(dict(os.environ, DISPLAY=self.display, QT_QPA_PLATFORM="xcb",
+                                LSAN_OPTIONS="suppressions=" + self.supp))
         literfal = subprocess.Popen([LITERFAL], cwd=self.dir, env=env, stdout=subprocess.DEVNULL,
                                     stderr=subprocess.DEVNULL)
         self.processes.append(literfal)

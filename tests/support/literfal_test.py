@@ -130,3 +130,15 @@ def runnable_by_anyone(program):
         os.chmod(copy, 0o755)
         _copies[program] = copy
     return _copies[program]
+
+
+def boxes_closed(env, anyone=False):
+    """`env` for the windowed program with its message boxes written to the standard error and
+    closed, and "started" written once its start is over: the test library that CTest names
+    in LITERFAL_CLOSE_BOXES preloaded (a copy any user may read with `anyone`). The
+    sanitizers' runtime is then not the first library loaded, which they are told is meant."""
+    library = os.environ["LITERFAL_CLOSE_BOXES"]
+    if anyone:
+        library = runnable_by_anyone(library)
+    options = [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]
+    return dict(env, LD_PRELOAD=library, ASAN_OPTIONS=":".join(filter(None, options)))

@@ -9,9 +9,9 @@ file of the folder as it was (nothing changed, nothing lost, nothing added).
 
 lflinux runs in a pseudo-terminal of 80x25; when it reaches the menu it is shown its
 results screen ("3") and then ended with "4". literfal runs on Qt's offscreen platform
-with LITERFAL_TEST_CLOSE_BOXES, so that each message box is printed ("box: ...") and
-closed; a start that shows no box and ends in "started" (the last file checked, the
-window shown) counts as a good start, and the program is then ended with SIGTERM.
+with the tests' library that prints each message box ("box: ...") and closes it; a
+start that shows no box and ends in "started" (the last file checked, the window shown)
+counts as a good start, and the program is then ended with SIGTERM.
 
 As root, every case runs as the user "nobody" (root ignores permission bits), in a
 folder owned by nobody. Exit status 77: skipped (a needed part is missing).
@@ -35,8 +35,8 @@ import unittest
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from literfal_test import (REZ_SIZE, VORTOJ_SIZE, read_file, runnable_by_anyone, table,  # noqa: E402
-                           write_file)
+from literfal_test import (REZ_SIZE, VORTOJ_SIZE, boxes_closed, read_file,  # noqa: E402
+                           runnable_by_anyone, table, write_file)
 
 PROGRAM = None
 DATA_DIR = None
@@ -290,8 +290,8 @@ def run_lflinux(folder, user):
 def run_literfal(folder, home, user):
     """Starts literfal offscreen; returns (status, stderr) where status is None when it
     wrote "started" (its start is over and no box came; it is then ended with SIGTERM)."""
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LITERFAL_TEST_CLOSE_BOXES="1",
-               XDG_RUNTIME_DIR=home, HOME=home)
+    env = boxes_closed(dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=home,
+                            HOME=home), anyone=user is not None)
     process = subprocess.Popen(command(user), cwd=folder, env=env, stdin=subprocess.DEVNULL,
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     errors = b""

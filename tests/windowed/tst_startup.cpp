@@ -2,8 +2,8 @@
 // Start-up failures of the real program that the bad-input sweep (tests/sweep) cannot
 // make: the order in which the files are checked and the soundfont, each run as a child
 // process in a folder of its own: the message it shows and its exit status.
-// LITERFAL_TEST_CLOSE_BOXES makes the program write each message box to its standard
-// error and close it. One broken file on its own is the sweep's case.
+// The tests' library preloaded into it (close_boxes.cpp) writes each message box to its
+// standard error and closes it. One broken file on its own is the sweep's case.
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -33,7 +33,11 @@ class TestStartup : public QObject {
                              const QString& fontconfigFile = QString()) {
     program.setWorkingDirectory(folder);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("LITERFAL_TEST_CLOSE_BOXES", "1");
+    environment.insert("LD_PRELOAD", LITERFAL_CLOSE_BOXES);
+    // The sanitizers' runtime is then not the first library loaded: meant.
+    const QString options = environment.value("ASAN_OPTIONS");
+    environment.insert("ASAN_OPTIONS",
+                       options + (options.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     if (!fontconfigFile.isEmpty()) environment.insert("FONTCONFIG_FILE", fontconfigFile);
     program.setProcessEnvironment(environment);
