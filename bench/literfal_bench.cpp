@@ -24,6 +24,7 @@
 #include "plejdosiero.h"
 #include "reference_search.h"
 #include "reguloj.h"
+#include "silent_game.h"
 #include "vortdosiero.h"
 
 namespace literfal {
@@ -41,25 +42,6 @@ const Vortaro& ShippedList() {
   static const Vortaro vortaro = INITVORT(VortojPath());
   return vortaro;
 }
-
-// A program that shows nothing: the rules run, only the found words are counted.
-class SilentObservanto : public Observanto {
- public:
-  void ShowCell(int, int) override {}
-  void WordFound(std::string_view, std::int32_t) override { ++words; }
-  void ScoreChanged(std::int32_t) override {}
-  void IntervalChanged(std::int16_t) override {}
-  void RedrawBoard() override {}
-  void GameOver() override {}
-  int words = 0;
-};
-
-// Always the first letter of the bag; the word search never draws one.
-class FixedFonto : public HazardaFonto {
- public:
-  void Seed() override {}
-  int Pozicio() override { return 0; }
-};
 
 using Board = reference::Board;
 

@@ -15,29 +15,11 @@
 
 #include "reference_search.h"
 #include "reguloj.h"
+#include "silent_game.h"
 #include "vortunit.h"
 
 namespace literfal {
 namespace {
-
-// A program that shows nothing: the rules run, only the found words are counted.
-class SilentObservanto : public Observanto {
- public:
-  void ShowCell(int, int) override {}
-  void WordFound(std::string_view, std::int32_t) override { ++words; }
-  void ScoreChanged(std::int32_t) override {}
-  void IntervalChanged(std::int16_t) override {}
-  void RedrawBoard() override {}
-  void GameOver() override {}
-  int words = 0;
-};
-
-// Always the first letter of the bag; the word search never draws one.
-class FixedFonto : public HazardaFonto {
- public:
-  void Seed() override {}
-  int Pozicio() override { return 0; }
-};
 
 using Board = reference::Board;
 

@@ -39,26 +39,10 @@ MENU = [
     "+-----------------------------+",
 ]
 
-INFO_RULES = [
-    "      De plafono al la planko falas diversaj ",
-    "literoj. Kaj do? Provu konstrui kiom ajn eble ",
-    "vortojn troveblajn en PIV, kiuj estas longaj inter",
-    "3 kaj 7 literojn. Kiam vi kolektas la vorton, ",
-    "la vorto malaperas, kaj vi ricevas spacon por ",
-    "daurigi la ludon. Se la vorto ne troveblas en PIV ",
-    "kriu libere, sed la komputilo ne zorgos pri vi.",
-    "Se vi opinias ke la vorto ekzistas en PIV, informu ",
-    "min por korekti la programon. La ludo dum la tempo",
-    "estas pli kaj pli rapida. La fino de la ludo estas ",
-    "kiam vi ne plu havas spacon.",
-    "",
-    "Vi povas uzi jenajn klavojn:",
-    "",
-    "O       Maldekstren",
-    "P       Dekstren",
-    "Q       Provu hazardon per alia litero",
-    "Spaco   Faligu la literon",
-]
+# The rules and keys of the information screen, rows 7 to 24; each line of the file ends
+# in "|", so that its trailing spaces are seen.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "informoj.txt")) as f:
+    INFO_RULES = [line.rstrip("\n")[:-1] for line in f]
 
 def padded(lines, rows=25):
     out = [line.ljust(80) for line in lines]
@@ -614,13 +598,18 @@ class Terminalo(Folder):
         s.wait_for(lambda s: "SAME-3" in s.raw.decode("utf-8", "replace"), "the end")
         self.assertIn("status=0", s.raw.decode("utf-8", "replace"))
 
-    def test_ctrl_z_then_kill_ends_by_the_signal_leaving_the_shells_terminal(self):
+    def stopped_in_a_game(self):
+        """A game started from bash and stopped by Ctrl-Z; the session, and where its output
+        stood at the stop."""
         s = self.start_in_bash("stty -g >before.txt; ")
         s.send("1")
         s.wait_for(lambda s: well_letters(s), "the first letter")
         s.send("\x1a")
         s.wait_for(lambda s: b"Stopped" in s.raw, "the job stopped")
-        stopped = len(s.raw)
+        return s, len(s.raw)
+
+    def test_ctrl_z_then_kill_ends_by_the_signal_leaving_the_shells_terminal(self):
+        s, stopped = self.stopped_in_a_game()
         s.send("kill %1\r")
         s.wait_for(lambda s: not self.children(s.child.pid), "the program's end")
         s.send("jobs\r")
@@ -632,12 +621,7 @@ class Terminalo(Folder):
         self.assertEqual(screen_and_cursor(s.raw[stopped:]), [])
 
     def test_ctrl_z_then_bg_waits_without_drawing_and_fg_resumes(self):
-        s = self.start_in_bash("stty -g >before.txt; ")
-        s.send("1")
-        s.wait_for(lambda s: well_letters(s), "the first letter")
-        s.send("\x1a")
-        s.wait_for(lambda s: b"Stopped" in s.raw, "the job stopped")
-        stopped = len(s.raw)
+        s, stopped = self.stopped_in_a_game()
         s.send("bg\r")
         s.wait_for(lambda s: re.search(rb"\[1\]\+ [^\r\n]*&", s.raw[stopped:]),
                    "the job in the background")

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,26 +35,15 @@ const std::vector<std::string> kMenu = {
     "| 4. Fino                     |", "+-----------------------------+",
 };
 
-const std::vector<std::string> kInfoRules = {
-    "      De plafono al la planko falas diversaj ",
-    "literoj. Kaj do? Provu konstrui kiom ajn eble ",
-    "vortojn troveblajn en PIV, kiuj estas longaj inter",
-    "3 kaj 7 literojn. Kiam vi kolektas la vorton, ",
-    "la vorto malaperas, kaj vi ricevas spacon por ",
-    "daurigi la ludon. Se la vorto ne troveblas en PIV ",
-    "kriu libere, sed la komputilo ne zorgos pri vi.",
-    "Se vi opinias ke la vorto ekzistas en PIV, informu ",
-    "min por korekti la programon. La ludo dum la tempo",
-    "estas pli kaj pli rapida. La fino de la ludo estas ",
-    "kiam vi ne plu havas spacon.",
-    "",
-    "Vi povas uzi jenajn klavojn:",
-    "",
-    "O       Maldekstren",
-    "P       Dekstren",
-    "Q       Provu hazardon per alia litero",
-    "Spaco   Faligu la literon",
-};
+// The rules and keys of the information screen, rows 7 to 24, as the end-to-end test has
+// them: each line of the file ends in "|", so that its trailing spaces are seen.
+std::vector<std::string> InfoRules() {
+  std::vector<std::string> lines;
+  std::istringstream file(ReadFile(LITERFAL_CONSOLE_INFORMOJ));
+  for (std::string line; std::getline(file, line);)
+    lines.push_back(line.substr(0, line.size() - 1));
+  return lines;
+}
 
 const std::vector<std::string> kDefaultResults = {
     "  5000 Profesoro Arbaro", "  4000 Kapitano Stelaro", "  3000 Ana Florbeda",
@@ -151,7 +141,7 @@ TEST_F(Program, ScreensToTheCharacterAndTheKeyThatLeavesThem) {
           for (char ch : rows[r]) EXPECT_TRUE(ch >= 32 && ch < 127) << rows[r];
         }
         EXPECT_EQ(rows[5], kBlank);
-        EXPECT_EQ(std::vector(rows.begin() + 6, rows.begin() + 24), Padded(kInfoRules));
+        EXPECT_EQ(std::vector(rows.begin() + 6, rows.begin() + 24), Padded(InfoRules()));
         EXPECT_EQ(rows[24], kBlank);
         t_.Type("3");  // leaves the information screen and is the menu's choice
       });

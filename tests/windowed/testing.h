@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Test access to the game window and the music: a clock the test moves by hand, the silent
-// engine on it, and a game window that counts its beeps instead of sounding them.
+// engine on it, a game window that counts its beeps instead of sounding them, and the
+// contrast of two colours.
 #pragma once
 
+#include <QColor>
 #include <QString>
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -73,3 +77,17 @@ class TestingForm2 : public TForm2 {
  protected:
   void Beep() override { ++beeps; }
 };
+
+// The contrast ratio of two colours as readability guidelines count it (1 to 21).
+inline double Contrast(const QColor& one, const QColor& other) {
+  auto luminance = [](const QColor& colour) {
+    auto linear = [](double value) {
+      return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+  };
+  const double a = luminance(one);
+  const double b = luminance(other);
+  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}

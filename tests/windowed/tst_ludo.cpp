@@ -93,20 +93,6 @@ void TypeText(QWidget* widget, const QString& text) {
   }
 }
 
-// The contrast ratio of two colours as readability guidelines count it (1 to 21).
-double Contrast(const QColor& one, const QColor& other) {
-  auto luminance = [](const QColor& colour) {
-    auto linear = [](double value) {
-      return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
-           0.0722 * linear(colour.blueF());
-  };
-  const double a = luminance(one);
-  const double b = luminance(other);
-  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
-}
-
 // The smallest rectangle that holds every pixel of `area` not of the background colour.
 QRect InkBox(const QImage& image, const QRect& area, QRgb background) {
   QRect box;
