@@ -33,6 +33,9 @@ import time
 
 import pexpect
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+from results_section import with_section  # noqa: E402
+
 GAME_SECONDS = 20
 STARTUP_RUNS = 15
 
@@ -327,20 +330,11 @@ def main():
     with open(results) as f:
         text = f.read()
     with open(out, "w") as f:
-        f.write(with_section(text, section))
+        f.write(with_section(text, BEGIN, END, section))
 
 
 BEGIN = "<!-- figures of bench/run-all.sh: everything up to the end marker is made anew -->"
 END = "<!-- end of the figures of bench/run-all.sh -->"
-
-
-def with_section(text, section):
-    """text with the part between BEGIN and END replaced by section."""
-    block = BEGIN + "\n" + section.strip("\n") + "\n" + END
-    if BEGIN in text and END in text.split(BEGIN, 1)[1]:
-        head, rest = text.split(BEGIN, 1)
-        return head + block + rest.split(END, 1)[1]
-    return text.rstrip("\n") + "\n\n" + block + "\n"
 
 
 if __name__ == "__main__":

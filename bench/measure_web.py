@@ -43,12 +43,16 @@ import sys
 import tempfile
 import textwrap
 import time
-import urllib.parse
 
 from selenium import webdriver
 from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "support"))
+import literfal_test  # noqa: E402
+from results_section import write_section  # noqa: E402
 
 BEGIN = "<!-- measure_web: begin -->"
 END = "<!-- measure_web: end -->"
@@ -203,13 +207,7 @@ def start_browser():
 
 
 def wait_until(predicate, what, timeout=WAIT):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.02)
-    sys.exit(f"waited {timeout} s for {what}")
+    return literfal_test.wait_until(predicate, what, timeout)
 
 
 def first_frame(browser):
@@ -450,17 +448,6 @@ def wrapped(line, width=100):
                          break_on_hyphens=False)
 
 
-def write_results(path, lines):
-    text = open(path).read() if os.path.exists(path) else ""
-    section = "\n".join([BEGIN] + [wrapped(line) for line in lines] + [END]) + "\n"
-    if BEGIN in text and END in text:
-        text = text[:text.index(BEGIN)] + section + text[text.index(END) + len(END) + 1:]
-    else:
-        text = text.rstrip("\n") + "\n\n" + section
-    with open(path, "w") as f:
-        f.write(text)
-
-
 def median_ratio(a, b):
     return statistics.median(x / y for x, y in zip(a, b))
 
@@ -632,7 +619,7 @@ def main():
                 f". Its CPU benchmark index of this machine: {r['index']:.0f}" +
                 ("; it warned: " + "; ".join(r["warnings"]) if r["warnings"] else "") + ".")
     print("\n".join(lines))
-    write_results(args.results, lines)
+    write_section(args.results, BEGIN, END, "\n".join(wrapped(line) for line in lines))
 
 
 def browser_version():

@@ -29,6 +29,9 @@ import sys
 import tempfile
 import time
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+from results_section import write_section  # noqa: E402
+
 BEGIN = "<!-- measure_windowed: begin -->"
 END = "<!-- measure_windowed: end -->"
 TITLE = "L I T E R F A L"
@@ -203,17 +206,6 @@ def game_folder(work, data):
     return folder
 
 
-def write_results(path, lines):
-    text = open(path).read() if os.path.exists(path) else ""
-    section = "\n".join([BEGIN] + lines + [END]) + "\n"
-    if BEGIN in text and END in text:
-        text = text[:text.index(BEGIN)] + section + text[text.index(END) + len(END) + 1:]
-    else:
-        text = text.rstrip("\n") + "\n\n" + section
-    with open(path, "w") as f:
-        f.write(text)
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("literfal")
@@ -290,7 +282,7 @@ def main():
         "time on a core (/proc schedstat), in per cent of one core.",
     ]
     print("\n".join(lines))
-    write_results(args.results, lines)
+    write_section(args.results, BEGIN, END, "\n".join(lines))
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@ import atexit
 import os
 import shutil
 import tempfile
+import time
 
 RECORDS = 17702  # records of VORTOJ.BIN, eight bytes each
 VORTOJ_SIZE = RECORDS * 8  # 141,616
@@ -142,3 +143,15 @@ def boxes_closed(env, anyone=False):
         library = runnable_by_anyone(library)
     options = [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]
     return dict(env, LD_PRELOAD=library, ASAN_OPTIONS=":".join(filter(None, options)))
+
+
+def wait_until(predicate, what, timeout):
+    """The first true value of `predicate()`, asked every 50 ms; AssertionError naming `what`
+    when none came within `timeout` seconds (an upper bound, never a pass/fail time)."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise AssertionError(f"waited {timeout} s for {what}")

@@ -33,7 +33,6 @@ SKIP = 77
 
 try:
     from selenium import webdriver
-    from selenium.common.exceptions import WebDriverException
     from selenium.webdriver.chrome.options import Options
     from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.by import By
@@ -95,13 +94,7 @@ def setUpModule():
 
 
 def wait_until(predicate, what, timeout=WAIT):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.05)
-    raise AssertionError(f"waited {timeout} s for {what}")
+    return literfal_test.wait_until(predicate, what, timeout)
 
 
 def steps_for(seed, count):
