@@ -133,14 +133,14 @@ def runnable_by_anyone(program):
     return _copies[program]
 
 
-def boxes_closed(env, anyone=False):
+def boxes_closed(env):
     """`env` for the windowed program with its message boxes written to the standard error and
     closed, and "started" written once its start is over: the test library that CTest names
-    in LITERFAL_CLOSE_BOXES preloaded (a copy any user may read with `anyone`). The
-    sanitizers' runtime is then not the first library loaded, which they are told is meant."""
-    library = os.environ["LITERFAL_CLOSE_BOXES"]
-    if anyone:
-        library = runnable_by_anyone(library)
+    in LITERFAL_CLOSE_BOXES preloaded. LD_PRELOAD is split at spaces and the build folder may
+    have one in its path (or be out of another user's reach): a copy in a temporary folder is
+    preloaded. The sanitizers' runtime is then not the first library loaded, which they are
+    told is meant."""
+    library = runnable_by_anyone(os.environ["LITERFAL_CLOSE_BOXES"])
     options = [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]
     return dict(env, LD_PRELOAD=library, ASAN_OPTIONS=":".join(filter(None, options)))
 

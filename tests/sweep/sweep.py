@@ -291,7 +291,7 @@ def run_literfal(folder, home, user):
     """Starts literfal offscreen; returns (status, stderr) where status is None when it
     wrote "started" (its start is over and no box came; it is then ended with SIGTERM)."""
     env = boxes_closed(dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=home,
-                            HOME=home), anyone=user is not None)
+                            HOME=home))
     process = subprocess.Popen(command(user), cwd=folder, env=env, stdin=subprocess.DEVNULL,
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     errors = b""

@@ -5,6 +5,7 @@
 // The tests' library preloaded into it (close_boxes.cpp) writes each message box to its
 // standard error and closes it. One broken file on its own is the sweep's case.
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,12 +29,21 @@ Q_DECLARE_METATYPE(Folder)
 class TestStartup : public QObject {
   Q_OBJECT
 
+  // The library that closes the boxes, where LD_PRELOAD can name it: that list is split at
+  // spaces, and the build folder may have one in its path. A copy in a temporary folder.
+  static QString PreloadablePath() {
+    static QTemporaryDir copies;
+    const QString copy = copies.filePath("close_boxes.so");
+    if (!QFile::exists(copy)) QFile::copy(LITERFAL_CLOSE_BOXES, copy);
+    return copy;
+  }
+
   // The program in `folder`, closing its message boxes, on the offscreen platform.
   static void PrepareProgram(QProcess& program, const QString& folder,
                              const QString& fontconfigFile = QString()) {
     program.setWorkingDirectory(folder);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("LD_PRELOAD", LITERFAL_CLOSE_BOXES);
+    environment.insert("LD_PRELOAD", PreloadablePath());
     // The sanitizers' runtime is then not the first library loaded: meant.
     const QString options = environment.value("ASAN_OPTIONS");
     environment.insert("ASAN_OPTIONS",
