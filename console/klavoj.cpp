@@ -4,7 +4,7 @@
 namespace literfal {
 
 void KeyDecoder::Ground(unsigned char byte) {
-  if (byte == kEskapo) {
+  if (byte == kEscape) {
     phase_ = Phase::Escape;
   } else {
     keys_.push_back(byte);
@@ -24,7 +24,7 @@ void KeyDecoder::Feed(unsigned char byte) {
         phase_ = Phase::Ss3;
       } else {
         // Escape followed by anything else: the Escape was a key of its own.
-        keys_.push_back(kEskapo);
+        keys_.push_back(kEscape);
         phase_ = Phase::Plain;
         Ground(byte);
       }
@@ -51,7 +51,7 @@ void KeyDecoder::Feed(unsigned char byte) {
 }
 
 void KeyDecoder::Pause() {
-  if (phase_ == Phase::Escape) keys_.push_back(kEskapo);
+  if (phase_ == Phase::Escape) keys_.push_back(kEscape);
   phase_ = Phase::Plain;
 }
 
@@ -79,7 +79,7 @@ Komando KomandoFor(unsigned char key) {
       return Komando::Hazardo;
     case ' ':
       return Komando::Faligu;
-    case kEskapo:
+    case kEscape:
       return Komando::Rezignu;
     default:
       return Komando::Nenio;

@@ -11,7 +11,7 @@
 
 namespace literfal {
 
-inline constexpr unsigned char kEskapo = 27;
+inline constexpr unsigned char kEscape = 27;
 // How long a lone Escape waits for the rest of a sequence before it counts as a key.
 inline constexpr int kEscapeWaitMs = 40;
 

@@ -67,7 +67,7 @@ void Lflinux::MAINMENU() {
     const unsigned char key = t_.ReadKey([this] { MontruMenuon(); });
     if (!GrandaSufiche()) {
       // Only the notice is on the screen: "4" or Escape still ends the program.
-      if (key == '4' || key == kEskapo) return;
+      if (key == '4' || key == kEscape) return;
       continue;
     }
     switch (key) {
@@ -129,7 +129,7 @@ void Lflinux::MAINPROC() {
   std::int32_t since = 0;
   for (;;) {
     if (held) {
-      if (t_.KeyPressed() && t_.ReadKey([] {}) == kEskapo) return;  // nothing to see: just leave
+      if (t_.KeyPressed() && t_.ReadKey([] {}) == kEscape) return;  // nothing to see: just leave
       t_.Wait(-1);
     } else {
       const Tempo now = horlogho_.Nun();
@@ -175,7 +175,7 @@ void Lflinux::MontruEkranon(const std::function<void()>& draw) {
   show();
   for (;;) {
     t_.WaitKey(show);
-    if (GrandaSufiche() || t_.ReadKey(show) == kEskapo) return;
+    if (GrandaSufiche() || t_.ReadKey(show) == kEscape) return;
   }
 }
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "console.h"
 #include "ekran.h"
 #include "horlogho.h"
-#include "konzolo.h"
 #include "plej.h"
 #include "plejdosiero.h"
 #include "reguloj.h"

@@ -74,7 +74,7 @@ Signals::Restorer KeepMode() {
   if (!isatty(STDIN_FILENO)) throw IoError(kLegEraro, kInput, "not a terminal");
   if (!isatty(STDOUT_FILENO)) throw IoError(kSkribEraro, kOutput, "not a terminal");
   if (tcgetattr(STDIN_FILENO, &g_originala) != 0) {
-    throw IoError::FromErrno(errno, IoDirekto::Legi, kInput);
+    throw IoError::FromErrno(errno, IoDirection::Read, kInput);
   }
   return &Terminal::Restore;
 }
@@ -131,11 +131,11 @@ void Terminal::ApplyMode() {
     mode.c_iflag &= ~(INLCR | IGNCR);
   }
   while (tcsetattr(STDIN_FILENO, TCSADRAIN, &mode) != 0) {
-    if (errno != EINTR) Fail(errno, IoDirekto::Skribi, kInput);
+    if (errno != EINTR) Fail(errno, IoDirection::Write, kInput);
   }
 }
 
-void Terminal::Fail(int error, IoDirekto direction, const char* file) {
+void Terminal::Fail(int error, IoDirection direction, const char* file) {
   // A terminal that went away (a hangup, the window closed) makes its operations fail
   // with EIO: that ends the program like the hangup it is, not as a fault.
   signals_.EndIfAsked();
@@ -217,7 +217,7 @@ void Terminal::Flush() {
       continue;
     }
     output_.clear();
-    Fail(n < 0 ? error : EIO, IoDirekto::Skribi, kOutput);
+    Fail(n < 0 ? error : EIO, IoDirection::Write, kOutput);
   }
   output_.clear();
 }
@@ -235,13 +235,13 @@ void Terminal::ReadAvailable(bool hangup) {
   }
   // End of input or a terminal that went away: the same as a hangup.
   if (n == 0 || errno == EIO || hangup) signals_.EndBy(SIGHUP);
-  Fail(errno, IoDirekto::Legi, kInput);
+  Fail(errno, IoDirection::Read, kInput);
 }
 
 short Terminal::PollInput(int timeoutMs) {
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals_.WakeFd(), POLLIN, 0}};
   const int ready = poll(fds, 2, timeoutMs);
-  if (ready < 0 && errno != EINTR) Fail(errno, IoDirekto::Legi, kInput);
+  if (ready < 0 && errno != EINTR) Fail(errno, IoDirection::Read, kInput);
   if (ready > 0 && (fds[1].revents & POLLIN)) signals_.Drain();
   HandleSignals();
   return ready > 0 ? fds[0].revents : static_cast<short>(0);
@@ -316,7 +316,7 @@ std::string Terminal::ReadLine(const std::function<void()>& prompt) {
       continue;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n < 0 && errno != EIO) Fail(errno, IoDirekto::Legi, kInput);
+    if (n < 0 && errno != EIO) Fail(errno, IoDirection::Read, kInput);
     if (n < 0 || (events & POLLHUP)) signals_.EndBy(SIGHUP);
     break;  // Ctrl-D on an empty line ends the name too
   }

@@ -7,7 +7,7 @@
 // The game plays on the terminal's alternate screen, and every way out goes back to the
 // normal one with the cursor shown (none of that on a dumb terminal or when TERM is unset).
 //
-// Signals (signaloj.h notes them) are acted on in the waits: one that ends the process
+// Signals (signals.h notes them) are acted on in the waits: one that ends the process
 // restores the terminal and ends the program by the same signal; SIGTSTP restores the
 // terminal, leaves the alternate screen and stops, and on resume, once the game is in the
 // terminal's foreground again, the screen and the mode are put back and a redraw is asked
@@ -19,10 +19,10 @@
 #include <string>
 #include <string_view>
 
+#include "console.h"
 #include "ioerror.h"
 #include "klavoj.h"
-#include "konzolo.h"
-#include "signaloj.h"
+#include "signals.h"
 
 namespace literfal {
 
@@ -66,7 +66,7 @@ class Terminal final : public Console {
   void HandleSignals();
   void AwaitForeground();
   void ReadAvailable(bool hangup);
-  [[noreturn]] void Fail(int error, IoDirekto direction, const char* file);
+  [[noreturn]] void Fail(int error, IoDirection direction, const char* file);
 
   Signals signals_;
   Mode mode_ = Mode::Keys;

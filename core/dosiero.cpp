@@ -12,27 +12,27 @@ namespace literfal {
 namespace {
 
 // Throws when `info` is not that of a regular file.
-void MustBeRegular(const struct stat& info, IoDirekto direkto, const std::string& path) {
+void MustBeRegular(const struct stat& info, IoDirection direction, const std::string& path) {
   if (S_ISREG(info.st_mode)) return;
-  if (S_ISDIR(info.st_mode)) throw IoError::FromErrno(EISDIR, direkto, path);
+  if (S_ISDIR(info.st_mode)) throw IoError::FromErrno(EISDIR, direction, path);
   throw IoError(kAliroRifuzita, path, kNeRegula);
 }
 
 }  // namespace
 
-int OpenRegular(const std::string& path, int flags, IoDirekto direkto) {
+int OpenRegular(const std::string& path, int flags, IoDirection direction) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) throw IoError::FromErrno(errno, direkto, path);
-  MustBeRegular(info, direkto, path);
+  if (::stat(path.c_str(), &info) != 0) throw IoError::FromErrno(errno, direction, path);
+  MustBeRegular(info, direction, path);
   const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) throw IoError::FromErrno(errno, direkto, path);
+  if (fd < 0) throw IoError::FromErrno(errno, direction, path);
   try {
-    if (::fstat(fd, &info) != 0) throw IoError::FromErrno(errno, direkto, path);
-    MustBeRegular(info, direkto, path);
+    if (::fstat(fd, &info) != 0) throw IoError::FromErrno(errno, direction, path);
+    MustBeRegular(info, direction, path);
     // Back to ordinary reads and writes; a regular file never waits anyway.
     const int mode = ::fcntl(fd, F_GETFL);
     if (mode < 0 || ::fcntl(fd, F_SETFL, mode & ~O_NONBLOCK) != 0) {
-      throw IoError::FromErrno(errno, direkto, path);
+      throw IoError::FromErrno(errno, direction, path);
     }
   } catch (...) {
     ::close(fd);
@@ -55,7 +55,7 @@ std::size_t ReadUpTo(int fd, void* into, std::size_t want, const std::string& pa
     if (got < 0) {
       const int error = errno;
       ::close(fd);
-      throw IoError::FromErrno(error, IoDirekto::Legi, path);
+      throw IoError::FromErrno(error, IoDirection::Read, path);
     }
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
@@ -65,7 +65,7 @@ std::size_t ReadUpTo(int fd, void* into, std::size_t want, const std::string& pa
 
 bool FILEEXISTS(const std::string& name) {
   try {
-    ::close(OpenRegular(name, O_RDWR, IoDirekto::Legi));
+    ::close(OpenRegular(name, O_RDWR, IoDirection::Read));
     return true;
   } catch (const IoError&) {
     return false;

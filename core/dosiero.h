@@ -20,10 +20,10 @@ inline constexpr const char* kNeRegula = "not a regular file";
 // writer for ever, and opening a device can do what that device does on an open. The
 // open itself does not wait either (O_NONBLOCK, which a regular file ignores), and the
 // file is checked again once open, in case the name changed in between. Returns the
-// descriptor (closed on exec); throws IoError for `path` in `direkto`: the open's own
+// descriptor (closed on exec); throws IoError for `path` in `direction`: the open's own
 // error number, a folder as access denied (5), any other kind of file as access denied,
 // kNeRegula.
-int OpenRegular(const std::string& path, int flags, IoDirekto direkto);
+int OpenRegular(const std::string& path, int flags, IoDirection direction);
 
 // True when `path` names something that is neither a regular file nor a folder: a FIFO,
 // a socket or a device, or a symbolic link to one.

@@ -25,7 +25,7 @@ const char* IoErrorKialo(int number) {
   }
 }
 
-int IoErrorNumber(int errnum, IoDirekto direkto) {
+int IoErrorNumber(int errnum, IoDirection direction) {
   switch (errnum) {
     case ENOENT:
       return kDosieroNeTrovita;
@@ -42,7 +42,7 @@ int IoErrorNumber(int errnum, IoDirekto direkto) {
     case EISDIR:
       return kAliroRifuzita;
     default:
-      return direkto == IoDirekto::Legi ? kLegEraro : kSkribEraro;
+      return direction == IoDirection::Read ? kLegEraro : kSkribEraro;
   }
 }
 
@@ -53,8 +53,8 @@ IoError::IoError(int number, std::string file, std::string reason, std::string k
       reason_(std::move(reason)),
       kialo_(std::move(kialo)) {}
 
-IoError IoError::FromErrno(int errnum, IoDirekto direkto, const std::string& file) {
-  return IoError(IoErrorNumber(errnum, direkto), file, std::strerror(errnum));
+IoError IoError::FromErrno(int errnum, IoDirection direction, const std::string& file) {
+  return IoError(IoErrorNumber(errnum, direction), file, std::strerror(errnum));
 }
 
 std::string IoErrorLine(const IoError& error) { return error.what(); }

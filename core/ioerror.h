@@ -9,7 +9,7 @@
 
 namespace literfal {
 
-enum class IoDirekto { Legi, Skribi };  // reading, writing
+enum class IoDirection { Read, Write };  // reading, writing
 
 // The error numbers, as lflinux(6) documents them under EXIT STATUS.
 inline constexpr int kDosieroNeTrovita = 2;  // file not found
@@ -25,7 +25,7 @@ const char* IoErrorKialo(int number);
 
 // Maps an errno value to its error number; anything unknown becomes 100 while reading
 // and 101 while writing.
-int IoErrorNumber(int errnum, IoDirekto direkto);
+int IoErrorNumber(int errnum, IoDirection direction);
 
 class IoError : public std::runtime_error {
  public:
@@ -33,7 +33,7 @@ class IoError : public std::runtime_error {
   // meaning (IoErrorKialo) would not be true.
   IoError(int number, std::string file, std::string reason, std::string kialo = {});
   // From an errno value met while reading or writing `file`.
-  static IoError FromErrno(int errnum, IoDirekto direkto, const std::string& file);
+  static IoError FromErrno(int errnum, IoDirection direction, const std::string& file);
 
   int Number() const { return number_; }
   const std::string& File() const { return file_; }

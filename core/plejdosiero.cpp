@@ -38,9 +38,9 @@ Plej LoadPlejKonzola(const std::string& path) {
     return Plej::Defaults();
   }
   Plej plej;
-  const int fd = OpenRegular(path, O_RDWR, IoDirekto::Legi);
+  const int fd = OpenRegular(path, O_RDWR, IoDirection::Read);
   const std::size_t got = ReadUpTo(fd, plej.bytes.data(), plej.bytes.size(), path);
-  if (::close(fd) != 0) throw IoError::FromErrno(errno, IoDirekto::Legi, path);
+  if (::close(fd) != 0) throw IoError::FromErrno(errno, IoDirection::Read, path);
   if (got == 0) throw IoError(kLegEraro, path, "file is empty");
   return plej;
 }
@@ -53,7 +53,7 @@ Plej LoadPlejFenestra(const std::string& path) {
   std::size_t got = 0;
   int fd = -1;
   try {
-    fd = OpenRegular(path, O_RDWR, IoDirekto::Legi);
+    fd = OpenRegular(path, O_RDWR, IoDirection::Read);
     got = ReadUpTo(fd, plej.bytes.data(), plej.bytes.size(), path);
   } catch (const IoError&) {
     throw RezultojMalbonaj();
@@ -71,7 +71,7 @@ void WriteTable(int fd, const Plej& plej, const std::string& path) {
     ssize_t put =
         ::pwrite(fd, plej.bytes.data() + done, plej.bytes.size() - done, static_cast<off_t>(done));
     if (put < 0 && errno == EINTR) continue;
-    if (put < 0) throw IoError::FromErrno(errno, IoDirekto::Skribi, path);
+    if (put < 0) throw IoError::FromErrno(errno, IoDirection::Write, path);
     done += static_cast<std::size_t>(put);
   }
 }
@@ -123,7 +123,7 @@ void SyncFolder(const std::string& target) {
 // and flushed. Between these steps the file holds the old table or the new one, whole; a
 // write that fails part-way (or a power cut during it) can leave part of each.
 void RewriteInPlace(const Plej& plej, const std::string& target) {
-  const int fd = OpenRegular(target, O_WRONLY, IoDirekto::Skribi);
+  const int fd = OpenRegular(target, O_WRONLY, IoDirection::Write);
   try {
     WriteTable(fd, plej, target);
   } catch (...) {
@@ -157,7 +157,7 @@ void SavePlej(const Plej& plej, const std::string& path, void (*beforeRename)())
   // so test too that it may be written.
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;
-  if (exists) ::close(OpenRegular(target, O_WRONLY, IoDirekto::Skribi));
+  if (exists) ::close(OpenRegular(target, O_WRONLY, IoDirection::Write));
 
   std::string temporary;
   int fd = -1;
@@ -168,24 +168,24 @@ void SavePlej(const Plej& plej, const std::string& path, void (*beforeRename)())
   }
   if (fd < 0) {
     // Only an existing file can be rewritten in place: a new one would be empty for a moment.
-    if (!exists) throw IoError::FromErrno(errno, IoDirekto::Skribi, target);
+    if (!exists) throw IoError::FromErrno(errno, IoDirection::Write, target);
     RewriteInPlace(plej, target);
     return;
   }
 
   try {
     if (exists && ::fchmod(fd, old.st_mode & 07777) != 0) {
-      throw IoError::FromErrno(errno, IoDirekto::Skribi, target);
+      throw IoError::FromErrno(errno, IoDirection::Write, target);
     }
     WriteTable(fd, plej, target);
-    if (::fsync(fd) != 0) throw IoError::FromErrno(errno, IoDirekto::Skribi, target);
+    if (::fsync(fd) != 0) throw IoError::FromErrno(errno, IoDirection::Write, target);
     const int closed = ::close(fd);
     fd = -1;
-    if (closed != 0) throw IoError::FromErrno(errno, IoDirekto::Skribi, target);
+    if (closed != 0) throw IoError::FromErrno(errno, IoDirection::Write, target);
     if (beforeRename != nullptr) beforeRename();
     MustBeRegularOrMissing(target);  // the name may have been given to something else since
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
-      throw IoError::FromErrno(errno, IoDirekto::Skribi, target);
+      throw IoError::FromErrno(errno, IoDirection::Write, target);
     }
   } catch (...) {
     if (fd >= 0) ::close(fd);
@@ -294,7 +294,7 @@ class ResultsLock {
 std::optional<Plej> ReadWholeTable(const std::string& target) {
   Plej plej;
   try {
-    const int fd = OpenRegular(target, O_RDONLY, IoDirekto::Legi);
+    const int fd = OpenRegular(target, O_RDONLY, IoDirection::Read);
     const std::size_t got = ReadUpTo(fd, plej.bytes.data(), plej.bytes.size(), target);
     ::close(fd);
     if (got < kPlejBajtoj) return std::nullopt;

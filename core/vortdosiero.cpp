@@ -17,7 +17,7 @@ namespace {
 // read error 100.
 std::string ReadTable(const std::string& path) {
   std::string table(kVortaroBajtoj, '\0');
-  int fd = OpenRegular(path, O_RDONLY, IoDirekto::Legi);
+  int fd = OpenRegular(path, O_RDONLY, IoDirection::Read);
   const std::size_t done = ReadUpTo(fd, table.data(), table.size(), path);
   if (done < table.size()) {
     ::close(fd);
@@ -25,7 +25,7 @@ std::string ReadTable(const std::string& path) {
                   "file is too short (" + std::to_string(done) + " of " +
                       std::to_string(kVortaroBajtoj) + " bytes)");
   }
-  if (::close(fd) != 0) throw IoError::FromErrno(errno, IoDirekto::Legi, path);
+  if (::close(fd) != 0) throw IoError::FromErrno(errno, IoDirection::Read, path);
   return table;
 }
 

@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
+#include "console.h"
 #include "horlogho.h"
 #include "klavoj.h"
-#include "konzolo.h"
 
 namespace literfal::testing {
 

@@ -17,7 +17,7 @@
 #include "horlogho.h"
 #include "klavoj.h"
 #include "reguloj.h"
-#include "signaloj.h"
+#include "signals.h"
 
 namespace literfal {
 namespace {
@@ -288,10 +288,10 @@ TEST_P(SignalEnding, IsNotedThenEndsByTheSameSignalAfterTheRestore) {
   const int signo = GetParam();
   EXPECT_EXIT(
       {
-        Signals signaloj(NoteRestore);
+        Signals signals(NoteRestore);
         raise(signo);
-        if (!Readable(signaloj.WakeFd())) _exit(2);  // the wait would sleep on
-        signaloj.EndIfAsked();
+        if (!Readable(signals.WakeFd())) _exit(2);  // the wait would sleep on
+        signals.EndIfAsked();
         _exit(3);
       },
       ::testing::KilledBySignal(signo), "^restored\n$");
@@ -308,17 +308,17 @@ INSTANTIATE_TEST_SUITE_P(Table, SignalEnding,
 TEST(Signals, ResizeIsTakenOnceAndTheDrainedPipeLetsTheWaitSleep) {
   EXPECT_EXIT(
       {
-        Signals signaloj(NoteRestore);
-        if (signaloj.TakeResize() || Readable(signaloj.WakeFd())) _exit(2);
+        Signals signals(NoteRestore);
+        if (signals.TakeResize() || Readable(signals.WakeFd())) _exit(2);
         raise(SIGWINCH);
         raise(SIGWINCH);
-        if (!Readable(signaloj.WakeFd())) _exit(3);
-        if (!signaloj.TakeResize() || signaloj.TakeResize()) _exit(4);
-        signaloj.Drain();
+        if (!Readable(signals.WakeFd())) _exit(3);
+        if (!signals.TakeResize() || signals.TakeResize()) _exit(4);
+        signals.Drain();
         // A pipe left readable would turn every wait into a busy loop.
-        if (Readable(signaloj.WakeFd())) _exit(5);
-        if (signaloj.TakeStop() || signaloj.TakeResume()) _exit(6);
-        signaloj.EndIfAsked();  // nothing that ends the program came
+        if (Readable(signals.WakeFd())) _exit(5);
+        if (signals.TakeStop() || signals.TakeResume()) _exit(6);
+        signals.EndIfAsked();  // nothing that ends the program came
         _exit(0);
       },
       ::testing::ExitedWithCode(0), "^$");
@@ -335,12 +335,12 @@ TEST(Signals, IgnoredSignalsStayIgnoredAndEarlierHandlersAreKept) {
         std::signal(SIGHUP, SIG_IGN);  // started with nohup
         std::signal(SIGWINCH, SIG_IGN);
         std::signal(SIGPROF, EarlierHandler);  // a profiler's
-        Signals signaloj(NoteRestore);
+        Signals signals(NoteRestore);
         raise(SIGHUP);
         raise(SIGWINCH);
         raise(SIGPROF);
-        if (Readable(signaloj.WakeFd()) || signaloj.TakeResize()) _exit(2);
-        signaloj.EndIfAsked();
+        if (Readable(signals.WakeFd()) || signals.TakeResize()) _exit(2);
+        signals.EndIfAsked();
         _exit(0);
       },
       ::testing::ExitedWithCode(0), "^earlier\n$");
@@ -353,7 +353,7 @@ TEST(Signals, FaultRestoresAndGoesOnToWhatWasThereBefore) {
     EXPECT_EXIT(
         {
           std::signal(signo, SIG_DFL);  // not AddressSanitizer's handler: the default action
-          Signals signaloj(NoteRestore);
+          Signals signals(NoteRestore);
           raise(signo);
           _exit(2);
         },
@@ -366,7 +366,7 @@ TEST(Signals, FaultRestoresAndGoesOnToWhatWasThereBefore) {
           EarlierHandler(SIGBUS);
           _exit(7);
         });
-        Signals signaloj(NoteRestore);
+        Signals signals(NoteRestore);
         raise(SIGBUS);
         _exit(2);
       },

@@ -120,14 +120,14 @@ TEST(FileExists, OnlyFilesThatOpenForReadingAndWriting) {
 }
 
 TEST(IoErrorNumber, ClassicNumbering) {
-  EXPECT_EQ(IoErrorNumber(ENOENT, IoDirekto::Legi), 2);
-  EXPECT_EQ(IoErrorNumber(ENOTDIR, IoDirekto::Legi), 3);
-  EXPECT_EQ(IoErrorNumber(EMFILE, IoDirekto::Legi), 4);
-  EXPECT_EQ(IoErrorNumber(EACCES, IoDirekto::Skribi), 5);
-  EXPECT_EQ(IoErrorNumber(EROFS, IoDirekto::Skribi), 5);
-  EXPECT_EQ(IoErrorNumber(EIO, IoDirekto::Legi), 100);
-  EXPECT_EQ(IoErrorNumber(ENOSPC, IoDirekto::Skribi), 101);
-  EXPECT_EQ(IoErrorNumber(EIO, IoDirekto::Skribi), 101);
+  EXPECT_EQ(IoErrorNumber(ENOENT, IoDirection::Read), 2);
+  EXPECT_EQ(IoErrorNumber(ENOTDIR, IoDirection::Read), 3);
+  EXPECT_EQ(IoErrorNumber(EMFILE, IoDirection::Read), 4);
+  EXPECT_EQ(IoErrorNumber(EACCES, IoDirection::Write), 5);
+  EXPECT_EQ(IoErrorNumber(EROFS, IoDirection::Write), 5);
+  EXPECT_EQ(IoErrorNumber(EIO, IoDirection::Read), 100);
+  EXPECT_EQ(IoErrorNumber(ENOSPC, IoDirection::Write), 101);
+  EXPECT_EQ(IoErrorNumber(EIO, IoDirection::Write), 101);
 }
 
 TEST(Vortaro, BytesShorterThanTheTableGiveNoList) {

@@ -45,7 +45,7 @@ class Recipe {
 // parameters 0x30..0x3F, then the intermediates 0x20..0x2F, then a final byte 0x40..0x7E),
 // SS3 with its final byte, or the Linux console's F1..F5 "ESC [ [ A".."ESC [ [ E".
 std::vector<std::uint8_t> Sequence(Recipe& recipe) {
-  std::vector<std::uint8_t> bytes = {kEskapo};
+  std::vector<std::uint8_t> bytes = {kEscape};
   switch (recipe.Next() % 3) {
     case 0: {
       bytes.push_back('[');
@@ -84,15 +84,15 @@ void WholeSequencesNeverLeakKeys(const std::uint8_t* data, std::size_t size) {
       case 0:
       case 1: {  // a plain key: any byte but Escape (and our pause marker)
         std::uint8_t key = recipe.Next();
-        if (key == kEskapo || key == kPauzo) key = 'p';
+        if (key == kEscape || key == kPauzo) key = 'p';
         dekodilo.Feed(key);
         expected.push_back(key);
         break;
       }
       case 2:  // a lone Escape: nothing follows it within the delay
-        dekodilo.Feed(kEskapo);
+        dekodilo.Feed(kEscape);
         dekodilo.Pause();
-        expected.push_back(kEskapo);
+        expected.push_back(kEscape);
         break;
       default:
         for (std::uint8_t byte : Sequence(recipe)) dekodilo.Feed(byte);
@@ -116,19 +116,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto drain = [&] {
     while (dekodilo.HasKey()) {
       const std::uint8_t key = dekodilo.TakeKey();
-      FUZZ_CHECK((KomandoFor(key) == Komando::Rezignu) == (key == kEskapo));
+      FUZZ_CHECK((KomandoFor(key) == Komando::Rezignu) == (key == kEscape));
       keys.push_back(key);
     }
   };
   for (std::size_t i = 0; i <= size; ++i) {
     const bool pause = i == size || data[i] == kPauzo;
     if (pause) {
-      if (i > 0 && data[i - 1] == kEskapo) ++escapesThenPause;
+      if (i > 0 && data[i - 1] == kEscape) ++escapesThenPause;
       dekodilo.Pause();
       FUZZ_CHECK(!dekodilo.Pending());
     } else {
       const std::uint8_t byte = data[i];
-      if (byte == kEskapo) ++escapes;
+      if (byte == kEscape) ++escapes;
       seen[byte] = true;
       sent.push_back(byte);
       dekodilo.Feed(byte);
@@ -142,14 +142,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t escapeKeys = 0;
   for (std::uint8_t key : keys) {
     FUZZ_CHECK(seen[key]);
-    if (key == kEskapo) ++escapeKeys;
+    if (key == kEscape) ++escapeKeys;
   }
   FUZZ_CHECK(escapeKeys <= escapes);
   FUZZ_CHECK(escapeKeys >= escapesThenPause);
   if (escapes == 0) FUZZ_CHECK(keys == sent);
 
   // Clear forgets everything, also half a sequence.
-  dekodilo.Feed(kEskapo);
+  dekodilo.Feed(kEscape);
   dekodilo.Feed('[');
   dekodilo.Clear();
   FUZZ_CHECK(!dekodilo.HasKey() && !dekodilo.Pending());

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "signaloj.h"
+#include "signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -118,7 +118,7 @@ bool Take(volatile std::sig_atomic_t& flag) {
 Signals::Signals(Restorer restore) {
   g_restore = restore;
   if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    throw IoError::FromErrno(errno, IoDirekto::Legi, "pipe");
+    throw IoError::FromErrno(errno, IoDirection::Read, "pipe");
   }
   ForEachEnding([](int signo) {
     if (IsDefault(signo)) Install(signo);
