@@ -184,7 +184,7 @@ class Mortigoj(Folder):
                    "-e", "inject=fsync:error=EIO:when=1"]
         if os.geteuid() == 0:
             command += ["-u", user.pw_name]
-        command += [ENTER_RESULT, self.path("LITERFAL.REZ"), "Nova", "40"]
+        command += [runnable_by_anyone(ENTER_RESULT), self.path("LITERFAL.REZ"), "Nova", "40"]
         try:
             done = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                   env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
