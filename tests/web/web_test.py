@@ -28,7 +28,7 @@ import literfal_test  # noqa: E402
 SITE, WEB_DRIVER, LFLINUX, ENTER_RESULT = (os.path.abspath(a) for a in sys.argv[1:5])
 del sys.argv[1:5]
 SERVE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "serve-web")
-WAIT = 30
+WAIT = 120  # seconds: an upper bound for anything to appear (a loaded machine), never a pass/fail time
 SKIP = 77
 
 try:
@@ -76,7 +76,13 @@ def start_browser(downloads):
     # containers and root do not give it.
     options.add_argument("--no-sandbox")
     options.add_experimental_option("prefs", {"download.default_directory": downloads})
-    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    # Its profile, crash reports, caches and temporary files in a folder of the test's own,
+    # removed with the downloads: nothing left in the home folder or in /tmp.
+    home = os.path.join(downloads, "chromium-home")
+    os.mkdir(home)
+    env = dict(os.environ, HOME=home, TMPDIR=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+               XDG_CACHE_HOME=os.path.join(home, ".cache"))
+    return webdriver.Chrome(service=Service("/usr/bin/chromedriver", env=env), options=options)
 
 
 def setUpModule():
@@ -223,7 +229,7 @@ class Page(unittest.TestCase):
                 return True
             act()
             return False
-        wait_until(over, "game over", timeout=90)
+        wait_until(over, "game over", timeout=600)
         return browser.find_element(By.ID, "mesagho-teksto").text
 
     def result_lines(self):

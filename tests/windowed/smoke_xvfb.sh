@@ -25,7 +25,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cp "$words" "$work/VORTOJ.BIN"
 # Three beats of piano: a standard MIDI file of format 0.
-/usr/bin/python3 - "$support" "$work/muziko.mid" <<'EOF'
+/usr/bin/python3 -B - "$support" "$work/muziko.mid" <<'EOF'
 import sys
 sys.path.insert(0, sys.argv[1])
 from literfal_test import midi_piece, write_file
@@ -54,7 +54,7 @@ shoot() { import -window "$window" -depth 8 "ppm:$work/shot.ppm"; }
 # Prints "board" facts of the screenshot: the client area's top (the first row below the
 # menu bar), then for each row of column 0 and of column 5 whether the cell is all yellow.
 read_board() {
-  /usr/bin/python3 - "$support" "$work/shot.ppm" <<'EOF'
+  /usr/bin/python3 -B - "$support" "$work/shot.ppm" <<'EOF'
 import sys
 sys.path.insert(0, sys.argv[1])
 from literfal_test import Picture
@@ -122,7 +122,7 @@ has_icon "$info" || fail "the information window has no icon"
 # Prints the memo's text lines as bands of dark ink: "bands N last TOP BOTTOM WIDTH".
 read_memo() {
   import -window "$info" -depth 8 "ppm:$work/info.ppm"
-  /usr/bin/python3 - "$support" "$work/info.ppm" <<'EOF'
+  /usr/bin/python3 -B - "$support" "$work/info.ppm" <<'EOF'
 import sys
 sys.path.insert(0, sys.argv[1])
 from literfal_test import Picture
