@@ -33,7 +33,7 @@ class TestStartup : public QObject {
   // spaces, and the build folder may have one in its path. A copy in a temporary folder.
   static QString PreloadablePath() {
     static QTemporaryDir copies;
-    const QString copy = copies.filePath("close_boxes.so");
+    QString copy = copies.filePath("close_boxes.so");
     if (!QFile::exists(copy)) QFile::copy(LITERFAL_CLOSE_BOXES, copy);
     return copy;
   }
