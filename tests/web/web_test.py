@@ -159,6 +159,62 @@ open.onsuccess = () => {
 """
 
 
+# Every letter code drawn in the middle cell of an empty well on a canvas the size of the
+# page's, then moved left, down and away, each step drawn as the page draws a move (only the
+# changed cells). Returns what went wrong: ink outside the letter's cell, or a step whose
+# canvas differs from the same board drawn whole.
+LETTERS_IN_THEIR_CELLS = """
+const done = arguments[0];
+import('./desegno.js').then((d) => {
+  const kampo = document.getElementById('kampo');
+  const canvas = (c) => Object.assign(document.createElement('canvas'),
+                                      { width: kampo.width, height: kampo.height });
+  const moving = canvas(), whole = canvas();
+  const g = moving.getContext('2d', { willReadFrequently: true });
+  const w = whole.getContext('2d', { willReadFrequently: true });
+  const edge = (i, size) => Math.round(i * size / 9);
+  // The pixels of cells (rows 3 to 6, columns 2 to 5): all a letter in (4, 4) could reach.
+  const x0 = edge(2, moving.width), y0 = edge(3, moving.height);
+  const x1 = edge(6, moving.width), y1 = edge(7, moving.height);
+  const region = (ctx) => ctx.getImageData(x0, y0, x1 - x0, y1 - y0).data;
+  const faults = [];
+  const empty = new Uint8Array(81).fill(32);
+  for (let code = 65; code <= 96; code++) {
+    d.drawBoard(g, empty);
+    let shown = empty;
+    const at = (row, column) => {
+      const board = empty.slice();
+      if (row !== null) board[row * 9 + column] = code;
+      d.drawBoard(g, board, shown);
+      shown = board;
+      return board;
+    };
+    at(4, 4);
+    const cell = [edge(4, moving.width), edge(4, moving.height), edge(5, moving.width), edge(5, moving.height)];
+    const pixels = region(g);
+    for (let i = 0; i < pixels.length; i += 4) {
+      const x = x0 + (i / 4) % (x1 - x0), y = y0 + Math.floor(i / 4 / (x1 - x0));
+      const inside = x >= cell[0] && x < cell[2] && y >= cell[1] && y < cell[3];
+      if (!inside && (pixels[i] !== 255 || pixels[i + 1] !== 255 || pixels[i + 2] !== 0)) {
+        faults.push(`${code}: ink at (${x - cell[0]}, ${y - cell[1]}) from its cell`);
+        break;
+      }
+    }
+    for (const [name, row, column] of [['left', 4, 3], ['down', 5, 3], ['away', null, 0]]) {
+      const board = at(row, column);
+      d.drawBoard(w, board);
+      const a = region(g), b = region(w);
+      const differ = a.findIndex((v, i) => v !== b[i]);
+      if (differ >= 0) {
+        const p = differ >> 2;
+        faults.push(`${code} ${name}: pixel (${p % (x1 - x0)}, ${Math.floor(p / (x1 - x0))}) left`);
+      }
+    }
+  }
+  done(faults);
+});
+"""
+
 class Page(unittest.TestCase):
     """Each case starts on a fresh page of the site with nothing stored."""
 
@@ -421,6 +477,14 @@ class Page(unittest.TestCase):
         self.assertEqual(self.cells(), board)
         browser.find_element(By.CSS_SELECTOR, "#informoj button").click()
         wait_until(lambda: self.cells() != board, "the game going on")
+
+    # ---- Drawing ----
+
+    def test_every_letter_stays_inside_its_cell_and_leaves_nothing_when_it_moves(self):
+        for width, height, ratio in ((1280, 800, 1), (1280, 800, 2), (1280, 800, 3), (360, 640, 3)):
+            with self.subTest(size=f"{width}x{height}@{ratio}"):
+                self.open_page(width, height, ratio, mobile=width < 600)
+                self.assertEqual(browser.execute_async_script(LETTERS_IN_THEIR_CELLS), [])
 
     # ---- Offline, screens ----
 

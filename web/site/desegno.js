@@ -46,7 +46,7 @@ export function prepare(canvas, width, height, scale) {
   return canvas.getContext("2d");
 }
 
-// A mark over a letter: a circumflex, or a breve for the U.
+// A mark over a letter in the list: a circumflex, or a breve for the U.
 function drawMark(ctx, mark, centre, top, width, height, stroke) {
   ctx.beginPath();
   if (mark === "~") {
@@ -62,38 +62,95 @@ function drawMark(ctx, mark, centre, top, width, height, stroke) {
   ctx.stroke();
 }
 
-// One cell in device pixels (x, y, w, h): yellow when empty, else a white capital on black
-// standing in rows 8 to 43 of the cell's 45, an accented one lower, under its mark.
+// The cell as the window's pictures divide it, in its 32 x 45 pixels: a plain capital's ink
+// stands in rows 8 to 43, an accented one's in rows 11 to 43 under its mark in rows 1 to 7;
+// no letter is wider than 26 columns, so neighbours never touch.
+const kLiterSupro = 8;
+const kAkcentaSupro = 11;
+const kLiterFundo = 44; // the row under the ink
+const kMarkSupro = 1;
+const kMarkAlto = 7;
+const kMarkLargho = 16;
+const kMarkDikeco = 3; // the mark's stroke, across it
+const kLiterLargho = 26;
+
+// The mark of a letter picture as a filled shape inside the box (left, top, width, height):
+// a circumflex, or for the U a breve. Filled rather than stroked, so that no joint or cap
+// reaches past the box.
+function fillMark(ctx, mark, left, top, width, height, stroke) {
+  const centre = left + width / 2;
+  const bottom = top + height;
+  ctx.beginPath();
+  if (mark === "~") {
+    ctx.ellipse(centre, top, width / 2, height, 0, 0, Math.PI);
+    ctx.ellipse(centre, top, width / 2 - stroke, height - stroke, 0, Math.PI, 0, true);
+  } else {
+    // Each arm `stroke` thick across: wider than that along a row, taller at the apex.
+    const slope = Math.hypot(width / 2, height);
+    const across = (stroke * slope) / height;
+    const apex = (stroke * slope) / (width / 2);
+    ctx.moveTo(left, bottom);
+    ctx.lineTo(centre, top);
+    ctx.lineTo(left + width, bottom);
+    ctx.lineTo(left + width - across, bottom);
+    ctx.lineTo(centre, top + apex);
+    ctx.lineTo(left + across, bottom);
+  }
+  ctx.closePath();
+  ctx.fill();
+}
+
+// One cell in device pixels (x, y, w, h), drawn inside it and nowhere else: yellow when
+// empty, else a white capital on black. The letter's ink, as the font measures it (the tail
+// of a J below the baseline included), is fitted into its rows and centred across the cell;
+// a mark stands over the middle of the letter, over its stem for the J. Clipped to the cell
+// all the same, so that a cell drawn again leaves nothing of its letter in a neighbour.
 function drawCell(ctx, code, x, y, w, h) {
-  if (code === 32) {
-    ctx.fillStyle = kFlava;
-    ctx.fillRect(x, y, w, h);
-    return;
-  }
-  ctx.fillStyle = kNigra;
-  ctx.fillRect(x, y, w, h);
-  const [letter, mark] = baseLetter(code);
-  const unit = h / kCelAlto;
-  const top = (mark ? 14 : 8) * unit;
-  const bottom = 43 * unit;
-  const capHeight = bottom - top;
-  ctx.font = `bold ${Math.round(capHeight / 0.72)}px ${kLiterTiparo}`;
-  ctx.textBaseline = "alphabetic";
-  ctx.textAlign = "center";
-  const metrics = ctx.measureText(letter);
-  const inkHeight = metrics.actualBoundingBoxAscent || capHeight;
-  const inkWidth = metrics.actualBoundingBoxLeft + metrics.actualBoundingBoxRight || metrics.width;
-  const maxWidth = w - 5 * unit;
   ctx.save();
-  ctx.translate(x + w / 2, y + bottom);
-  ctx.scale(Math.min(1, maxWidth / inkWidth), capHeight / inkHeight);
-  ctx.fillStyle = kBlanka;
-  ctx.fillText(letter, 0, 0);
-  ctx.restore();
-  if (mark) {
-    ctx.strokeStyle = kBlanka;
-    drawMark(ctx, mark, x + w / 2, y + 2 * unit, 16 * unit, 8 * unit, 4 * unit);
+  ctx.beginPath();
+  ctx.rect(x, y, w, h);
+  ctx.clip();
+  ctx.fillStyle = code === 32 ? kFlava : kNigra;
+  ctx.fillRect(x, y, w, h);
+  if (code !== 32) {
+    const [letter, mark] = baseLetter(code);
+    const unitX = w / kCelLargho;
+    const unitY = h / kCelAlto;
+    const top = (mark ? kAkcentaSupro : kLiterSupro) * unitY;
+    const height = kLiterFundo * unitY - top;
+    ctx.font = `bold ${Math.max(1, Math.round(height / 0.73))}px ${kLiterTiparo}`;
+    ctx.textBaseline = "alphabetic";
+    ctx.textAlign = "left";
+    const ink = ctx.measureText(letter);
+    const inkHeight = ink.actualBoundingBoxAscent + ink.actualBoundingBoxDescent || height;
+    const inkWidth = ink.actualBoundingBoxLeft + ink.actualBoundingBoxRight || ink.width;
+    const scaleY = height / inkHeight;
+    const scaleX = Math.min(scaleY, (kLiterLargho * unitX) / inkWidth);
+    const centre = x + w / 2;
+    ctx.fillStyle = kBlanka;
+    ctx.save();
+    ctx.translate(centre, y + kLiterFundo * unitY);
+    ctx.scale(scaleX, scaleY);
+    ctx.fillText(
+      letter,
+      (ink.actualBoundingBoxLeft - ink.actualBoundingBoxRight) / 2,
+      -ink.actualBoundingBoxDescent,
+    );
+    ctx.restore();
+    if (mark) {
+      let middle = centre;
+      if (letter === "J") {
+        const stem = ctx.measureText("I");
+        const stemWidth = stem.actualBoundingBoxLeft + stem.actualBoundingBoxRight;
+        middle = centre + ((inkWidth - stemWidth) / 2) * scaleX;
+      }
+      const width = kMarkLargho * unitX;
+      const left = Math.min(x + w - unitX - width, Math.max(x + unitX, middle - width / 2));
+      fillMark(ctx, mark, left, y + kMarkSupro * unitY, width, kMarkAlto * unitY,
+               kMarkDikeco * Math.min(unitX, unitY));
+    }
   }
+  ctx.restore();
 }
 
 // The well, row by row from the top, each cell on whole device pixels so that neighbours
