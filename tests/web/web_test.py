@@ -215,6 +215,54 @@ import('./desegno.js').then((d) => {
 });
 """
 
+# The marks of the found-words list, as test_the_list_marks_u_... reads them.
+LIST_MARKS = """
+const done = arguments[0];
+import('./desegno.js').then((d) => {
+  const c = document.getElementById('listo'), g = c.getContext('2d', { willReadFrequently: true });
+  d.drawList(g, ['KAT 27', '_ANO 24', 'K[ 9']);
+  const unit = c.width / 121;
+  const font = '11px "Liberation Mono", "Courier New", Courier, monospace';
+  g.font = font;
+  const advance = g.measureText('M').width;
+  // The dark pixels of `ctx` over the character at `column`, rows top to bottom (the list's
+  // pixels), as rows of '#' and '.' cut to their box; and the device row of the last one.
+  const ink = (ctx, column, top, bottom) => {
+    const x = Math.floor((2 + advance * column) * unit), w = Math.ceil(advance * unit);
+    const y = Math.round(top * unit), h = Math.round(bottom * unit) - y;
+    const p = ctx.getImageData(x, y, w, h).data;
+    const rows = [];
+    for (let r = 0; r < h; r++) {
+      let row = '';
+      for (let k = 0; k < w; k++) row += p[(r * w + k) * 4] < 128 ? '#' : '.';
+      rows.push(row);
+    }
+    const filled = rows.map((row) => row.includes('#'));
+    const first = filled.indexOf(true), last = filled.lastIndexOf(true);
+    if (first < 0) return [[], null];
+    const cols = rows.slice(first, last + 1);
+    const left = Math.min(...cols.map((row) => row.indexOf('#')));
+    const right = Math.max(...cols.map((row) => row.lastIndexOf('#')));
+    return [cols.map((row) => row.slice(left, right + 1)), y + last];
+  };
+  const glyphs = document.createElement('canvas');
+  glyphs.width = c.width;
+  glyphs.height = c.height;
+  const h = glyphs.getContext('2d', { willReadFrequently: true });
+  h.setTransform(unit, 0, 0, unit, 0, 0);
+  h.fillStyle = '#ffffff';
+  h.fillRect(0, 0, 121, 104);
+  h.fillStyle = '#000000';
+  h.font = font;
+  h.textBaseline = 'middle';
+  h.fillText('~^', 2, 50);
+  done({ U: ink(g, 0, 20, 26), A: ink(g, 1, 20, 26), S: ink(g, 1, 40, 46),
+         '~': ink(h, 0, 30, 70), '^': ink(h, 1, 30, 70),
+         // The device row under each entry's six top rows.
+         under: { U: 26 * unit, S: 46 * unit } });
+});
+"""
+
 class Page(unittest.TestCase):
     """Each case starts on a fresh page of the site with nothing stored."""
 
@@ -504,7 +552,7 @@ class Page(unittest.TestCase):
         wait_until(lambda: "L" in self.cells() and self.cells() != before, "a letter falling offline")
         self.assertFalse(self.js("return document.getElementById('eraro').hidden === false"))
 
-    def test_phone_and_desktop_screens_show_everything_and_the_breve(self):
+    def test_phone_and_desktop_screens_show_everything(self):
         for width, height, ratio, mobile in ((360, 640, 3, True), (1280, 800, 1, False), (320, 480, 2, True)):
             with self.subTest(size=f"{width}x{height}@{ratio}"):
                 self.open_page(width, height, ratio, mobile)
@@ -523,28 +571,29 @@ class Page(unittest.TestCase):
                 self.assertEqual(outside, [])
                 self.assertEqual(self.js("return document.getElementById('kampo').width"),
                                  round(self.js("return document.getElementById('kampo').getBoundingClientRect().width") * ratio))
-                # The list as a game draws it, with a word holding the letter 95 (U with breve):
-                # dark pixels over the U of the second entry, none over the A beside it. Drawn
-                # and read in one task, so that no tick of the game redraws it in between.
-                marks = browser.execute_async_script("""
-                    const done = arguments[0];
-                    import('./desegno.js').then((d) => {
-                      const c = document.getElementById('listo'), g = c.getContext('2d');
-                      d.drawList(g, ['KAT 27', '_ANO 24']);
-                      const unit = c.width / 121;
-                      g.font = '11px "Liberation Mono", "Courier New", Courier, monospace';
-                      const w = g.measureText('M').width;
-                      const dark = (col) => {
-                        let n = 0;
-                        const p = g.getImageData(Math.round((2 + w * col) * unit), Math.round(21 * unit),
-                                                 Math.round(w * unit), Math.round(5 * unit)).data;
-                        for (let i = 0; i < p.length; i += 4) if (p[i] < 128) n++;
-                        return n;
-                      };
-                      done([dark(0), dark(1)]);
-                    });""")
-                self.assertGreater(marks[0], 0, "the breve over U")
-                self.assertEqual(marks[1], 0, "no mark over A")
+
+    def test_the_list_marks_u_with_the_fonts_tilde_and_the_others_with_a_circumflex(self):
+        for width, height, ratio, mobile in ((1280, 800, 1, False), (360, 640, 3, True)):
+            with self.subTest(size=f"{width}x{height}@{ratio}"):
+                self.open_page(width, height, ratio, mobile)
+                # The list as a game draws it, entries with the letters 95 (U) and 91 (S),
+                # read in the same task, so that no tick of the game redraws it in between;
+                # beside the list font's own "~" and "^" drawn alone. Each as the rows of
+                # its dark pixels, cut to their box, and where its lowest row is.
+                got = browser.execute_async_script(LIST_MARKS)
+                for name, (mark, bottom), (glyph, _) in (("U", got["U"], got["~"]),
+                                                          ("S", got["S"], got["^"])):
+                    self.assertTrue(mark, f"no mark over {name}")
+                    # The same shape, but for a row or column the strip's edge may cut.
+                    rows, cols = max(len(mark), len(glyph)), max(len(mark[0]), len(glyph[0]))
+                    grid = lambda m: [r.ljust(cols, ".") for r in m] + ["." * cols] * (rows - len(m))
+                    differ = sum(a != b for m, g in zip(grid(mark), grid(glyph)) for a, b in zip(m, g))
+                    self.assertLessEqual(differ, cols + sum(r.count("#") for r in glyph) // 6,
+                                         f"{name}: {mark} against {glyph}")
+                    # The mark's ink ends on the last of the entry's six top rows (within a
+                    # device pixel and a half: the thin end of a curve is lighter than half).
+                    self.assertLessEqual(abs(bottom + 1 - got["under"][name]), 1.5, name)
+                self.assertEqual(got["A"][0], [], "a mark over A")
 
 
 if __name__ == "__main__":

@@ -46,22 +46,6 @@ export function prepare(canvas, width, height, scale) {
   return canvas.getContext("2d");
 }
 
-// A mark over a letter in the list: a circumflex, or a breve for the U.
-function drawMark(ctx, mark, centre, top, width, height, stroke) {
-  ctx.beginPath();
-  if (mark === "~") {
-    ctx.arc(centre, top, width / 2, 0.15 * Math.PI, 0.85 * Math.PI);
-  } else {
-    ctx.moveTo(centre - width / 2, top + height);
-    ctx.lineTo(centre, top);
-    ctx.lineTo(centre + width / 2, top + height);
-  }
-  ctx.lineWidth = stroke;
-  ctx.lineJoin = "miter";
-  ctx.lineCap = "butt";
-  ctx.stroke();
-}
-
 // The cell as the window's pictures divide it, in its 32 x 45 pixels: a plain capital's ink
 // stands in rows 8 to 43, an accented one's in rows 11 to 43 under its mark in rows 1 to 7;
 // no letter is wider than 26 columns, so neighbours never touch.
@@ -171,8 +155,24 @@ export function drawBoard(ctx, board, shown = null) {
   }
 }
 
-// The list of found words: each entry on its 20-pixel row, its accented letters as their base
-// letters with the mark drawn 6 pixels above, as the window's list draws them.
+// The list of found words as the window's list draws each entry on its 20-pixel row: first
+// the accent line, the marks "^" and "~" of the accented letters in the list's font, each
+// over its letter and within the entry's top 6 rows (the ink's bottom on the last of them,
+// or its top on the first when it is taller); then 6 rows lower the base line, the word with
+// the accented letters as their base letters.
+const kAkcentStrio = 6;
+
+// How far a character's ink reaches above and below the baseline in the context's list font,
+// measured at ten times the size: at 11 pixels the measures come in whole pixels, which the
+// list, shown larger, would show.
+function inkOf(ctx, character) {
+  const font = ctx.font;
+  ctx.font = `110px ${kListTiparo}`;
+  const ink = ctx.measureText(character);
+  ctx.font = font;
+  return [ink.actualBoundingBoxAscent / 10, ink.actualBoundingBoxDescent / 10];
+}
+
 export function drawList(ctx, words) {
   const { width } = ctx.canvas;
   const unit = width / kListLargho;
@@ -180,20 +180,28 @@ export function drawList(ctx, words) {
   ctx.fillStyle = kBlanka;
   ctx.fillRect(0, 0, kListLargho, kListAlto);
   ctx.font = `11px ${kListTiparo}`;
-  ctx.textBaseline = "top";
   ctx.textAlign = "left";
   const advance = ctx.measureText("M").width;
+  ctx.fillStyle = kNigra;
   words.forEach((word, index) => {
     const top = index * kEroAlto;
     let base = "";
-    ctx.fillStyle = kNigra;
-    ctx.strokeStyle = kNigra;
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(0, top, kListLargho, kAkcentStrio);
+    ctx.clip();
+    ctx.textBaseline = "alphabetic";
     for (let i = 0; i < word.length; i += 1) {
       const accented = kSupersignoj[word.charCodeAt(i)];
       base += accented ? accented[0] : word[i];
-      if (accented) drawMark(ctx, accented[1], 2 + advance * (i + 0.5), top + 2.5, 5, 3, 1.2);
+      if (!accented) continue;
+      const [ascent, descent] = inkOf(ctx, accented[1]);
+      const baseline = Math.max(top + kAkcentStrio - descent, top + ascent);
+      ctx.fillText(accented[1], 2 + advance * i, baseline);
     }
-    ctx.fillText(base, 2, top + 6);
+    ctx.restore();
+    ctx.textBaseline = "top";
+    ctx.fillText(base, 2, top + kAkcentStrio);
   });
   ctx.setTransform(1, 0, 0, 1, 0, 0);
 }
