@@ -52,8 +52,8 @@ def end_with_parent():
 class Server:
     """scripts/serve-web on a free port, until stop()."""
 
-    def __init__(self):
-        self.process = subprocess.Popen([sys.executable, SERVE, "--folder", SITE],
+    def __init__(self, folder=SITE):
+        self.process = subprocess.Popen([sys.executable, SERVE, "--folder", folder],
                                         stdout=subprocess.PIPE, text=True,
                                         preexec_fn=end_with_parent)
         self.address = self.process.stdout.readline().strip()
@@ -551,6 +551,40 @@ class Page(unittest.TestCase):
         before = self.cells()
         wait_until(lambda: "L" in self.cells() and self.cells() != before, "a letter falling offline")
         self.assertFalse(self.js("return document.getElementById('eraro').hidden === false"))
+
+    def test_a_rebuilt_site_replaces_the_kept_one_though_its_files_are_old(self):
+        # A host that sends each file's Last-Modified and no cache lifetime, as most do: a
+        # browser keeps files years old in its HTTP cache for months without asking.
+        folder = tempfile.mkdtemp(prefix="literfal-web-site-", dir=downloads)
+        shutil.copytree(SITE, folder, dirs_exist_ok=True)
+        old = time.time() - 5 * 365 * 86400
+        for name in os.listdir(folder):
+            os.utime(os.path.join(folder, name), (old, old))
+        own = Server(folder)
+        try:
+            kept = lambda: browser.execute_async_script(
+                "caches.keys().then((names) => arguments[0](names))")
+            browser.get(own.address)
+            wait_until(lambda: self.js("return navigator.serviceWorker.controller !== null")
+                       or (browser.refresh() or False), "the service worker in control")
+            [first] = kept()
+            # The site rebuilt: a changed page and the service worker of its new version.
+            for name, old_text, new_text in (("index.html", "<title>", "<title>Nova "),
+                                             ("sw.js", first, first + "-nova")):
+                path = os.path.join(folder, name)
+                text = literfal_test.read_file(path).decode()
+                self.assertIn(old_text, text)
+                literfal_test.write_file(path, text.replace(old_text, new_text, 1).encode())
+            # As a browser checks on a visit.
+            browser.execute_async_script(
+                "navigator.serviceWorker.getRegistration().then((r) => r.update()).then(arguments[0])")
+            wait_until(lambda: kept() == [first + "-nova"], "the new version kept alone")
+            for _ in range(2):
+                browser.refresh()
+                self.wait_for_game()
+                self.assertTrue(browser.title.startswith("Nova "), browser.title)
+        finally:
+            own.stop()
 
     def test_phone_and_desktop_screens_show_everything(self):
         for width, height, ratio, mobile in ((360, 640, 3, True), (1280, 800, 1, False), (320, 480, 2, True)):
