@@ -76,19 +76,60 @@ void WriteTable(int fd, const Plej& plej, const std::string& path) {
   }
 }
 
-// The file a save replaces: a symbolic link is saved through, so its target is replaced.
-std::string SaveTarget(const std::string& path) {
-  std::error_code error;
-  if (std::filesystem::is_symlink(path, error)) {
-    auto target = std::filesystem::weakly_canonical(path, error);
-    if (!error) return target.string();
-  }
-  return path;
+std::filesystem::path Folder(const std::filesystem::path& target) {
+  std::filesystem::path folder = target.parent_path();
+  return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
-std::filesystem::path Folder(const std::string& target) {
-  std::filesystem::path folder = std::filesystem::path(target).parent_path();
-  return folder.empty() ? std::filesystem::path(".") : folder;
+// The system's own limit of symbolic links followed in one path.
+constexpr int kMostLinks = 40;
+
+// The failure of a symbolic link `path` that leads nowhere a save could write; the link is
+// left as it is.
+IoError LinkLeadsNowhere(const std::string& path, const std::filesystem::path& to, int error) {
+  if (error == ELOOP) {
+    return IoError(kVojoNeTrovita, path,
+                   std::string("symbolic links in a loop (") + std::strerror(error) + ")",
+                   "la simbolaj ligiloj formas ciklon");
+  }
+  if (error == ENOENT || error == ENOTDIR) {
+    return IoError(kVojoNeTrovita, path,
+                   "symbolic link to " + to.string() + ", whose folder is not there",
+                   "simbola ligilo al " + to.string() + ", kies dosierujo mankas");
+  }
+  const IoError cause = IoError::FromErrno(error, IoDirection::Write, path);
+  return IoError(cause.Number(), path,
+                 "symbolic link to " + to.string() + ": " + std::strerror(error),
+                 "simbola ligilo al " + to.string() + ": " + cause.Kialo());
+}
+
+// The file a save writes: `path` itself, or for a symbolic link the file that its links lead
+// to, followed one by one as the system follows them (a relative link from its own folder).
+// A link is never replaced: the file it leads to is, or is made there when it is missing but
+// its folder is there. A link that leads nowhere a save could write (in a loop, or into a
+// folder that is not there, as on a drive not mounted) throws IoError for `path` and is
+// left as it is, with nothing written.
+std::string SaveTarget(const std::string& path) {
+  std::filesystem::path at = path;
+  for (int links = 0;; ++links) {
+    struct stat info {};
+    if (::lstat(at.c_str(), &info) != 0) {
+      const int error = errno;
+      if (links == 0) return path;  // the save itself says what is wrong with it
+      if (error != ENOENT) throw LinkLeadsNowhere(path, at, error);
+      break;  // the last link leads to a name that is free
+    }
+    if (!S_ISLNK(info.st_mode)) return at.string();
+    if (links == kMostLinks) throw LinkLeadsNowhere(path, at, ELOOP);
+    std::error_code error;
+    const std::filesystem::path to = std::filesystem::read_symlink(at, error);
+    if (error) throw LinkLeadsNowhere(path, at, error.value());
+    at = to.is_absolute() ? to : at.parent_path() / to;
+  }
+  struct stat folder {};
+  if (::stat(Folder(at).c_str(), &folder) != 0) throw LinkLeadsNowhere(path, at, errno);
+  if (!S_ISDIR(folder.st_mode)) throw LinkLeadsNowhere(path, at, ENOTDIR);
+  return at.string();
 }
 
 // ".LITERFAL.REZ." : the start of the name of every temporary file beside the results file.
@@ -347,17 +388,23 @@ void RemoveIdleLockFile(const std::string& lockFile) {
 
 void EnterResult(Plej& plej, std::string_view name, std::int32_t score, const std::string& path,
                  const LockWaiter& atendi) {
-  const std::string target = SaveTarget(path);
-  if (IsOtherKind(target)) {
-    // Not opened, not even to lock it; the table keeps the result as after a failed save.
+  const auto enter = [&] {
     if (plej.Qualifies(score)) plej.ENMETUREZ(name, score);
-    MustBeRegularOrMissing(target);
+  };
+  std::string target;
+  std::optional<ResultsLock> lock;
+  try {
+    target = SaveTarget(path);
+    MustBeRegularOrMissing(target);  // not opened, not even to lock it
+    lock.emplace(target, atendi);
+    RemoveDeadTemporaries(target);
+    if (!lock->HoldsLockFile()) RemoveIdleLockFile(lock->LockFile());
+    if (std::optional<Plej> fresh = ReadWholeTable(target)) plej = *fresh;
+  } catch (const IoError&) {
+    enter();  // the table keeps the result, as after a failed save
+    throw;
   }
-  const ResultsLock lock(target, atendi);
-  RemoveDeadTemporaries(target);
-  if (!lock.HoldsLockFile()) RemoveIdleLockFile(lock.LockFile());
-  if (std::optional<Plej> fresh = ReadWholeTable(target)) plej = *fresh;
-  if (plej.Qualifies(score)) plej.ENMETUREZ(name, score);
+  enter();
   SavePlej(plej, target);
 }
 

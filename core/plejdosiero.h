@@ -39,10 +39,12 @@ inline constexpr const char* kRezultojEraro = "LITERFAL.REZ estas malbona";
 Plej LoadPlejFenestra(const std::string& path = kRezultDosiero);
 
 // Writes the table: a new file beside `path`, flushed and renamed over it, so that a save
-// that fails or is killed leaves the old file whole. A symbolic link is saved through: the
-// file it leads to is replaced, the link stays. Only a regular file is ever replaced or
-// written: a FIFO, a socket or a device at `path` (or where its link leads) is an IoError
-// (5, kNeRegula) and is left untouched.
+// that fails or is killed leaves the old file whole. A symbolic link is never replaced: the
+// file it leads to is, or is made there when only that file is missing. A link that leads
+// nowhere a save could reach (links in a loop, a folder that is not there, as on a drive not
+// mounted) is an IoError for `path` (3, path not found), and nothing is written. Only a
+// regular file is ever replaced or written: a FIFO, a socket or a device at `path` (or where
+// its link leads) is an IoError (5, kNeRegula) and is left untouched.
 //
 // Where no new file can be made beside it (the folder may not be written, the disk or its
 // inodes are full, an I/O error: any failure to create the new file but a name already
@@ -88,9 +90,9 @@ inline constexpr const char* kAtenduTeksto =
 // once it holds the lock, so none can overwrite a table another has changed since. While
 // waiting, `atendi` is called (without one the save sleeps). Only where the file system
 // has no locks at all does the save go on without one. Left-over temporary files of saves
-// whose process is gone are removed on the way. Throws IoError as SavePlej does (also
-// before taking the lock, for a results file that is not a regular file); `plej` then
-// holds the result all the same.
+// whose process is gone are removed on the way. Throws IoError as SavePlej does (before
+// taking the lock for a link that leads nowhere and for a results file that is not a
+// regular file); `plej` then holds the result all the same.
 void EnterResult(Plej& plej, std::string_view name, std::int32_t score,
                  const std::string& path = kRezultDosiero, const LockWaiter& atendi = {});
 

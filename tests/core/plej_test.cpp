@@ -216,6 +216,15 @@ TEST(Plej, ReadOnlyFileLoadsAsDefaultsInTheConsoleAndIsBadForTheWindow) {
   EXPECT_EQ(status, 0);
 }
 
+// The names in `dir`.
+std::set<std::string> FolderNames(const TempDir& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
 // ---- Saving ----
 
 TEST(Plej, SaveWritesTheTableAndKeepsThePermissions) {
@@ -233,21 +242,104 @@ TEST(Plej, SaveWritesTheTableAndKeepsThePermissions) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
-TEST(Plej, SaveThroughASymbolicLink) {
-  TempDir dir;
-  std::filesystem::create_directory(dir / "real");
-  WriteFile(dir / "real/scores", kDefaults);
-  std::filesystem::create_symlink("real/scores", dir / "LITERFAL.REZ");
-  Plej plej = Plej::Defaults();
-  plej.ENMETUREZ("Nova", 9999);
-  SavePlej(plej, dir / "LITERFAL.REZ");
-  EXPECT_TRUE(std::filesystem::is_symlink(dir / "LITERFAL.REZ"));
-  EXPECT_EQ(ReadFile(dir / "real/scores"), Bytes(plej));
-  // A result entered through the link too, as the programs do it.
-  EnterResult(plej, "Alia", 9500, dir / "LITERFAL.REZ");
-  EXPECT_TRUE(std::filesystem::is_symlink(dir / "LITERFAL.REZ"));
-  EXPECT_EQ(LoadPlejFenestra(dir / "real/scores").Name(1), "Nova");
-  EXPECT_EQ(LoadPlejFenestra(dir / "real/scores").Name(2), "Alia");
+// Every name under `dir`, links not followed.
+std::set<std::string> TreeNames(const TempDir& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+    names.insert(entry.path().lexically_relative(dir.path()).string());
+  }
+  return names;
+}
+
+// A symbolic link LITERFAL.REZ is never replaced: the save goes to the file its links lead
+// to (made there when only that file is missing), or, where they lead nowhere a save could
+// reach, fails naming the link and writes nothing. Both ways of saving.
+TEST(Plej, ASymbolicLinkIsNeverReplaced) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // name and what it holds
+    std::vector<std::string> folders;
+    bool fileThere;      // real/scores holds a table
+    std::string reason;  // of the failure; empty: saved into real/scores
+    std::string kialo;
+  } cases[] = {
+      {"to a file", {{"LITERFAL.REZ", "real/scores"}}, {"real"}, true, "", ""},
+      {"to a missing file in a folder that is there",
+       {{"LITERFAL.REZ", "real/scores"}},
+       {"real"},
+       false,
+       "",
+       ""},
+      {"through a second link, relative to its own folder",
+       {{"LITERFAL.REZ", "a/next"}, {"a/next", "../real/scores"}},
+       {"a", "real"},
+       false,
+       "",
+       ""},
+      {"into a folder that is not there",
+       {{"LITERFAL.REZ", "usb/scores"}},
+       {},
+       false,
+       "symbolic link to %/usb/scores, whose folder is not there",
+       "simbola ligilo al %/usb/scores, kies dosierujo mankas"},
+      {"to itself",
+       {{"LITERFAL.REZ", "LITERFAL.REZ"}},
+       {},
+       false,
+       "symbolic links in a loop (Too many levels of symbolic links)",
+       "la simbolaj ligiloj formas ciklon"},
+      {"in a loop of two",
+       {{"LITERFAL.REZ", "b"}, {"b", "LITERFAL.REZ"}},
+       {},
+       false,
+       "symbolic links in a loop (Too many levels of symbolic links)",
+       "la simbolaj ligiloj formas ciklon"},
+  };
+  Plej expected = Plej::Defaults();
+  expected.ENMETUREZ("Nova", 9999);
+  for (const Case& c : cases) {
+    for (const bool entering : {false, true}) {
+      const std::string what = std::string(c.what) + (entering ? ", entered" : ", saved");
+      TempDir dir;
+      for (const std::string& folder : c.folders) std::filesystem::create_directory(dir / folder);
+      for (const auto& [name, to] : c.links) std::filesystem::create_symlink(to, dir / name);
+      if (c.fileThere) WriteFile(dir / "real/scores", kDefaults);
+      const std::set<std::string> before = TreeNames(dir);
+      const std::string path = dir / "LITERFAL.REZ";
+      Plej plej = Plej::Defaults();
+      std::optional<IoError> failure;
+      try {
+        if (entering) {
+          EnterResult(plej, "Nova", 9999, path);
+        } else {
+          plej.ENMETUREZ("Nova", 9999);
+          SavePlej(plej, path);
+        }
+      } catch (const IoError& error) {
+        failure = error;
+      }
+      EXPECT_TRUE(std::filesystem::is_symlink(path)) << what;
+      EXPECT_EQ(Bytes(plej), Bytes(expected)) << what;  // the table in memory has the result
+      std::set<std::string> after = before;
+      if (c.reason.empty()) {
+        EXPECT_FALSE(failure) << what << ": " << (failure ? failure->what() : "");
+        EXPECT_EQ(ReadFile(dir / "real/scores"), Bytes(expected)) << what;
+        after.insert("real/scores");
+      } else {
+        const auto withFolder = [&](std::string text) {
+          if (const auto at = text.find('%'); at != std::string::npos)
+            text.replace(at, 1, dir.path().string());
+          return text;
+        };
+        ASSERT_TRUE(failure) << what;
+        EXPECT_EQ(failure->Number(), kVojoNeTrovita) << what;
+        EXPECT_EQ(failure->File(), path) << what;
+        EXPECT_EQ(failure->Reason(), withFolder(c.reason)) << what;
+        EXPECT_EQ(failure->Kialo(), withFolder(c.kialo)) << what;
+      }
+      EXPECT_EQ(TreeNames(dir), after) << what;  // no lock file or temporary file left
+    }
+  }
 }
 
 TEST(Plej, SaveFailuresLeaveTheOldFileAndNoTemporary) {
@@ -319,14 +411,6 @@ TEST(Plej, AFailedSaveRemovesItsTemporaryFile) {
 }
 
 // ---- Entering a result: merged with the file under a lock ----
-
-std::set<std::string> FolderNames(const TempDir& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
 
 TEST(Plej, EnterResultMergesWithTheFileAsItIsNow) {
   // The table another game saved while this one ran.
