@@ -189,16 +189,35 @@ void MustBeRegularOrMissing(const std::string& target) {
   if (IsOtherKind(target)) throw IoError(kAliroRifuzita, target, kNeRegula);
 }
 
+// A results file that is there but cannot be read may hold results that no game can see
+// now: it is never replaced or written, and the player is told so.
+IoError KeptUnread(const IoError& cause) {
+  return IoError(cause.Number(), cause.File(),
+                 "cannot be read (" + cause.Reason() + "), so it is kept as it is",
+                 "la dosiero ne estas legebla kaj restas la sama");
+}
+
+void MustBeReadable(const std::string& target) {
+  try {
+    ::close(OpenRegular(target, O_RDONLY, IoDirection::Read));
+  } catch (const IoError& cause) {
+    throw KeptUnread(cause);
+  }
+}
+
 }  // namespace
 
 void SavePlej(const Plej& plej, const std::string& path, void (*beforeRename)()) {
   const std::string target = SaveTarget(path);
 
-  // Only a regular file is ever written or replaced. A rename ignores the old file's mode,
-  // so test too that it may be written.
+  // Only a regular file is ever written or replaced, and only one that can be read. A
+  // rename ignores the old file's mode, so test too that it may be written.
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;
-  if (exists) ::close(OpenRegular(target, O_WRONLY, IoDirection::Write));
+  if (exists) {
+    if (S_ISREG(old.st_mode)) MustBeReadable(target);
+    ::close(OpenRegular(target, O_WRONLY, IoDirection::Write));
+  }
 
   std::string temporary;
   int fd = -1;
@@ -331,17 +350,20 @@ class ResultsLock {
   bool onLockFile_ = false;
 };
 
-// The whole table in the file, or nothing when the file cannot be read or is short.
+// The whole table in the file, or nothing when there is no file (a folder in its place
+// counts as none) or the file is short. A file that cannot be read throws IoError.
 std::optional<Plej> ReadWholeTable(const std::string& target) {
+  if (!IsNoFolder(target)) return std::nullopt;
   Plej plej;
+  std::size_t got = 0;
   try {
     const int fd = OpenRegular(target, O_RDONLY, IoDirection::Read);
-    const std::size_t got = ReadUpTo(fd, plej.bytes.data(), plej.bytes.size(), target);
+    got = ReadUpTo(fd, plej.bytes.data(), plej.bytes.size(), target);  // closes it on failure
     ::close(fd);
-    if (got < kPlejBajtoj) return std::nullopt;
-  } catch (const IoError&) {
-    return std::nullopt;  // ReadUpTo has closed the file
+  } catch (const IoError& cause) {
+    throw KeptUnread(cause);
   }
+  if (got < kPlejBajtoj) return std::nullopt;
   return plej;
 }
 

@@ -43,8 +43,9 @@ Plej LoadPlejFenestra(const std::string& path = kRezultDosiero);
 // file it leads to is, or is made there when only that file is missing. A link that leads
 // nowhere a save could reach (links in a loop, a folder that is not there, as on a drive not
 // mounted) is an IoError for `path` (3, path not found), and nothing is written. Only a
-// regular file is ever replaced or written: a FIFO, a socket or a device at `path` (or where
-// its link leads) is an IoError (5, kNeRegula) and is left untouched.
+// regular file that can be read is ever replaced or written: a FIFO, a socket or a device at
+// `path` (or where its link leads) is an IoError (5, kNeRegula), and a file that cannot be
+// read is an IoError saying so; either is left untouched.
 //
 // Where no new file can be made beside it (the folder may not be written, the disk or its
 // inodes are full, an I/O error: any failure to create the new file but a name already
@@ -83,7 +84,8 @@ inline constexpr const char* kAtenduTeksto =
 // exclusive lock shared by every program, the table is read from the file again, the
 // result enters that table by ENMETUREZ if it still qualifies there, the table is saved by
 // SavePlej, and `plej` becomes the table saved. A file that is missing or holds no whole
-// table at that moment is not read: the result enters `plej` as it stands.
+// table at that moment is not read: the result enters `plej` as it stands. A file that is
+// there but cannot be read is never replaced: an IoError says so.
 //
 // The lock is waited for as long as another save holds it (slow storage can hold a save
 // for seconds), never given up while its holder lives: each save reads the table only

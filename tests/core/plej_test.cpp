@@ -225,6 +225,46 @@ std::set<std::string> FolderNames(const TempDir& dir) {
   return names;
 }
 
+// A results file that may be written but not read (mode 0200) may hold results no game can
+// see: neither way of saving replaces it, each says why, and the table in memory keeps the
+// result. The folder may be written, so nothing else would stop a save.
+TEST(Plej, AFileThatCannotBeReadIsNeverReplaced) {
+  SharedDir shared;
+  const std::string path = shared.dir / "LITERFAL.REZ";
+  const std::string table = ResultEntry("Alia", 9000) + kDefaults.substr(0, 224);
+  WriteFile(path, table);
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) GTEST_SKIP() << "no user 'nobody' to drop privileges to";
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  }
+  ASSERT_EQ(::chmod(path.c_str(), 0200), 0);
+  const int status = AsNobody([&] {
+    if (LoadConsole(path).outcome != "defaults") return 1;  // counts as missing
+    if (LoadWindowed(path).outcome != "malbona") return 2;
+    const std::string reason = "cannot be read (Permission denied), so it is kept as it is";
+    Plej plej = Plej::Defaults();
+    try {
+      SavePlej(plej, path);
+      return 3;
+    } catch (const IoError& error) {
+      if (error.Number() != kAliroRifuzita || error.Reason() != reason) return 4;
+      if (error.Kialo() != "la dosiero ne estas legebla kaj restas la sama") return 5;
+    }
+    try {
+      EnterResult(plej, "Nova", 4500, path);
+      return 6;
+    } catch (const IoError& error) {
+      if (error.Number() != kAliroRifuzita || error.Reason() != reason) return 7;
+    }
+    return plej.Score(2) == 4500 ? 0 : 8;
+  });
+  EXPECT_EQ(status, 0);
+  ::chmod(path.c_str(), 0600);
+  EXPECT_EQ(ReadFile(path), table);
+  EXPECT_EQ(FolderNames(shared.dir), std::set<std::string>{"LITERFAL.REZ"});
+}
+
 // ---- Saving ----
 
 TEST(Plej, SaveWritesTheTableAndKeepsThePermissions) {
