@@ -35,6 +35,7 @@ try:
     from selenium import webdriver
     from selenium.webdriver.chrome.options import Options
     from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
 except ImportError:
@@ -388,6 +389,27 @@ class Page(unittest.TestCase):
         wait_until(lambda: self.dialog_open("rezultoj"), "the results")
         self.assertRegex(self.result_lines()[0], r"^ +\d+ Ludovika \u016cbo$")
         self.assertEqual(self.result_lines()[1:], ["    -1 Unu"] * 4)
+
+    def test_keys_play_once_the_menu_is_closed_however_it_was_closed(self):
+        opener = lambda: browser.find_element(By.ID, "elektu")
+        keys = lambda *k: ActionChains(browser).send_keys(*k).perform()  # to the focused element
+        for how, close in (("a click on Elektu!", lambda: opener().click()),
+                           ("Escape", lambda: keys(Keys.ESCAPE))):
+            with self.subTest(how=how):
+                self.open_page()
+                column = wait_until(lambda: (lambda c: "L" in c and c.index("L") % 9 + 1)(self.cells()),
+                                    "the first letter") - 1
+                opener().click()
+                wait_until(lambda: self.js("return !document.getElementById('menueroj').hidden"), "the menu")
+                close()
+                wait_until(lambda: self.js("return document.getElementById('menueroj').hidden"),
+                           "the menu closed")
+                keys(Keys.ARROW_LEFT)
+                wait_until(lambda: "L" in self.cells() and self.cells().index("L") % 9 == column - 1,
+                           "a move left")
+                keys(" ")
+                wait_until(lambda: self.cells()[8 * 9 + column - 1] == "L", "the letter dropped")
+                self.assertTrue(self.js("return document.getElementById('menueroj').hidden"))
 
     def touch(self, kind, x, y):
         browser.execute_cdp_cmd("Input.dispatchTouchEvent", {

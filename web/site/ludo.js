@@ -239,9 +239,13 @@ class Ludo {
   // ---- Input ----
 
   listen() {
+    // Whenever no box is open, the game's keys play, wherever the focus was left (on the
+    // menu's button after it was closed with a click, say); the space then drops the letter
+    // rather than pressing the button again.
     window.addEventListener("keydown", (event) => {
       const komando = kKlavoj[event.key];
-      if (komando === undefined || event.target.closest?.("dialog, header")) return;
+      if (komando === undefined || document.querySelector("dialog[open]")) return;
+      if (!$("menueroj").hidden) return;
       event.preventDefault();
       this.command(komando);
     });
