@@ -411,6 +411,26 @@ class Page(unittest.TestCase):
                 wait_until(lambda: self.cells()[8 * 9 + column - 1] == "L", "the letter dropped")
                 self.assertTrue(self.js("return document.getElementById('menueroj').hidden"))
 
+    def test_fino_where_the_tab_stays_open_says_the_game_has_ended_and_how_to_begin_again(self):
+        # A tab with a history of its own, which no page may close.
+        browser.get("about:blank")
+        browser.get(server.address)
+        self.wait_for_game()
+        self.assertGreater(self.js("return history.length"), 1)
+        wait_until(lambda: "L" in self.cells(), "the first letter")
+        self.menu("fino")
+        wait_until(lambda: self.dialog_open("mesagho"), "the message")
+        self.assertEqual(browser.find_element(By.ID, "mesagho-teksto").text,
+                         'La ludo estas finita. Por ludi denove, elektu "Nova Ludo" en la menuo "Elektu!".')
+        browser.find_element(By.CSS_SELECTOR, "#mesagho button").click()
+        # The game has ended: the board stands still and the keys do nothing, until "Nova Ludo".
+        board = self.cells()
+        ActionChains(browser).send_keys(Keys.ARROW_LEFT, " ").perform()
+        time.sleep(1.2)
+        self.assertEqual(self.cells(), board)
+        self.menu("nova")
+        wait_until(lambda: self.cells() != board and "L" in self.cells(), "a new game")
+
     def touch(self, kind, x, y):
         browser.execute_cdp_cmd("Input.dispatchTouchEvent", {
             "type": kind, "touchPoints": [] if kind == "touchEnd" else [{"x": x, "y": y}]})

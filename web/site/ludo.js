@@ -18,6 +18,8 @@ const kKlavoj = {
   " ": Komando.Faligu,
 };
 const kSwipe = 24; // CSS pixels a finger moves for a swipe rather than a tap
+// "Fino" where the tab stays open: the game has ended; the menu begins a new one.
+const kFino = 'La ludo estas finita. Por ludi denove, elektu "Nova Ludo" en la menuo "Elektu!".';
 
 function newSeed() {
   return crypto.getRandomValues(new Uint32Array(1))[0];
@@ -211,10 +213,13 @@ class Ludo {
         break;
       }
       case "fino":
-        // A page cannot end itself: the game and the music stop, as at the program's end.
+        // The game and the music stop, as at the program's end, and the tab closes where the
+        // browser lets a page close it (one a script opened); elsewhere the player is told
+        // that the game has ended and how to begin again.
         this.setTimer(false);
         this.muziko.stop();
         window.close();
+        if (!window.closed) await showMessage(kFino);
         break;
       default:
         break;
