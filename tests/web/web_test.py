@@ -529,6 +529,19 @@ class Page(unittest.TestCase):
                          (b"Eksporto \xc5\xacbo", 4242))
         self.assertEqual(self.lflinux_results(folder)[:2], ["4242 Eksporto \u016cbo", "1 Alia"])
 
+    def test_an_import_that_cannot_be_read_shows_the_imports_message(self):
+        self.store_table([(b"Restas", 55)] + [(b"Alia", 1)] * 4)
+        self.menu("rezultoj")
+        wait_until(lambda: self.dialog_open("rezultoj"), "the results")
+        # A folder is chosen as the file: the browser takes it, and its reading fails, as that
+        # of a file removed since it was chosen does.
+        folder = tempfile.mkdtemp(prefix="LITERFAL.REZ-", dir=downloads)
+        browser.find_element(By.ID, "importu").send_keys(folder)
+        wait_until(lambda: browser.find_element(By.ID, "rezultoj-eraro").text, "the message")
+        self.assertEqual(browser.find_element(By.ID, "rezultoj-eraro").text, "LITERFAL.REZ estas malbona")
+        self.assertEqual(self.result_lines()[0], "    55 Restas")
+        self.assertEqual(self.stored_places()[0], (b"Restas", 55))
+
     def lflinux_results(self, folder):
         """The result lines lflinux shows on its results screen for the file in `folder`."""
         import pexpect

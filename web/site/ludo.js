@@ -230,10 +230,14 @@ class Ludo {
     $("rezultoj-teksto").textContent = this.kerno.lines().join("\n");
   }
 
+  // A file that cannot be read (gone, say, by the time it is read) is refused with the
+  // message of a file that is not a results table.
   async importFile(file) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
     try {
-      await rezultoj.importTable(this.kerno, bytes);
+      const bytes = await file.arrayBuffer().catch(() => {
+        throw new Error(rezultoj.kMalbona);
+      });
+      await rezultoj.importTable(this.kerno, new Uint8Array(bytes));
       $("rezultoj-eraro").textContent = "";
     } catch (error) {
       $("rezultoj-eraro").textContent = error.message;
