@@ -71,13 +71,18 @@ std::u32string DecodeName(std::string_view bytes) {
   return points;
 }
 
+bool IsHiddenInName(char32_t code) {
+  return code < 32 || (code >= 127 && code <= 0x9F) || code == 0x2028 || code == 0x2029 ||
+         code == 0x061C || code == 0x200E || code == 0x200F || (code >= 0x202A && code <= 0x202E) ||
+         (code >= 0x2066 && code <= 0x2069);
+}
+
 std::string SafeTerminalName(std::string_view bytes) {
   std::string shown;
   for (std::size_t at = 0; at < bytes.size();) {
     char32_t point = 0;
     const std::size_t length = ValidSequence(bytes, at, &point);
-    const bool control = point < 32 || point == 127 || (point >= 0x80 && point <= 0x9F);
-    if (length == 0 || control) {
+    if (length == 0 || IsHiddenInName(point)) {
       shown += '?';
       at += length == 0 ? 1 : length;
     } else {

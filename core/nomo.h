@@ -16,8 +16,14 @@ std::string CutName(std::string_view name, std::size_t limit);
 // taken as Latin-1.
 std::u32string DecodeName(std::string_view bytes);
 
-// A stored name made safe for a terminal: bytes below 32, 127, bytes outside valid UTF-8
-// and the characters U+0080..U+009F each become "?".
+// True for a character that a shown name never holds as it is, only as "?": the controls
+// (below 32, 127 and U+0080..U+009F), the two Unicode line breaks (U+2028, U+2029), which
+// would break a result line, and the bidirectional controls (U+061C, U+200E, U+200F,
+// U+202A..U+202E, U+2066..U+2069), which would turn the name, or the line, around.
+bool IsHiddenInName(char32_t code);
+
+// A stored name made safe for a terminal: bytes outside valid UTF-8 and the IsHiddenInName
+// characters each become "?".
 std::string SafeTerminalName(std::string_view bytes);
 
 }  // namespace literfal

@@ -25,8 +25,6 @@ void AppendUtf8(std::string& out, char32_t code) {
   }
 }
 
-bool IsControl(char32_t code) { return code < 32 || (code >= 127 && code <= 0x9F); }
-
 }  // namespace
 
 bool RetaLudo::LoadWords(std::string_view bytes) {
@@ -67,7 +65,7 @@ void RetaLudo::WordFound(std::string_view word, std::int32_t points) {
 std::string RetaLudo::ShownLine(int place) const {
   std::string line;
   for (char32_t code : DecodeName(plej.ResultLine(place)))
-    AppendUtf8(line, IsControl(code) ? U'?' : code);
+    AppendUtf8(line, IsHiddenInName(code) ? U'?' : code);
   return line;
 }
 

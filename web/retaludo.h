@@ -54,7 +54,7 @@ class RetaLudo : public Observanto {
 
   // A result line of the table as the page shows it: the name's bytes read as UTF-8 where
   // they are valid UTF-8 (else as Latin-1), control characters shown as "?" so that a name
-  // never breaks its line.
+  // never breaks its line, nor turns it around (IsHiddenInName).
   std::string ShownLine(int place) const;
 
  private:

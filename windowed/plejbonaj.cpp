@@ -23,14 +23,12 @@ constexpr int kKlientAlto = 187 - 27;
 
 // A result line as the memo shows it. Control characters (a CR or LF typed into a name
 // above all) and the two Unicode line breaks would break the line and push the lines below
-// out of the memo: each becomes "?", as in the console program.
+// out of the memo, and a bidirectional control would show the name the other way round:
+// each becomes "?", as in the console program.
 QString ShownText(const std::string& bytes) {
   std::u32string codes = literfal::DecodeName(bytes);
   for (char32_t& code : codes) {
-    if (code < 32 || code == 127 || (code >= 0x80 && code <= 0x9F) || code == 0x2028 ||
-        code == 0x2029) {
-      code = U'?';
-    }
+    if (literfal::IsHiddenInName(code)) code = U'?';
   }
   return QString::fromUcs4(codes.data(), static_cast<qsizetype>(codes.size()));
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace literfal {
 namespace {
 
@@ -39,6 +41,19 @@ TEST(SafeTerminalName, ControlsAndBrokenBytesShowAsQuestionMarks) {
                              "1m"),
             "?1m");  // U+009B, the 8-bit CSI
   EXPECT_EQ(SafeTerminalName("x\xFFy\xC4"), "x?y?");
+  EXPECT_EQ(SafeTerminalName("a\xE2\x80\xAEz"), "a?z");  // U+202E, right-to-left override
+}
+
+// The bidirectional controls turn a name (or the line around it) the other way in a terminal
+// or a window that follows them: each shows as "?" in both.
+TEST(IsHiddenInName, EveryBidirectionalControl) {
+  for (const char32_t code : {U'\u061C', U'\u200E', U'\u200F', U'\u202A', U'\u202B', U'\u202C',
+                              U'\u202D', U'\u202E', U'\u2066', U'\u2067', U'\u2068', U'\u2069'}) {
+    EXPECT_TRUE(IsHiddenInName(code)) << static_cast<std::uint32_t>(code);
+  }
+  for (const char32_t code : {U'A', U'\u00A0', U'\u0108', U'\u200D', U'\u202F', U'\u206A'}) {
+    EXPECT_FALSE(IsHiddenInName(code)) << static_cast<std::uint32_t>(code);
+  }
 }
 
 }  // namespace

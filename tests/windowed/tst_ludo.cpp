@@ -664,18 +664,22 @@ class TestLudo : public QObject {
   }
 
   // A name holding a CR or an LF, another control character or a Unicode line break shows
-  // each as "?", as the console program does: the five lines stay five.
+  // each as "?", as the console program does: the five lines stay five. So does each
+  // bidirectional control, which would show the name the other way round.
   void resultLinesShowLineBreaksInNamesAsQuestionMarks() {
     const QByteArray controls = QByteArray("A\r\nB") + char(0x85) + 'C';  // 0x85 read as Latin-1
     const QByteArray unicodeBreaks = QStringLiteral("D\u2028E\u2029F").toUtf8();
+    const QByteArray bidirectional = QStringLiteral("\u202EIJ\u2066K\u200FL").toUtf8();
     WriteFile(Path("LITERFAL.REZ"), ResultEntry(controls, 5000) + ResultEntry(unicodeBreaks, 4000) +
-                                        ResultEntry("G\tH", 3000) + ResultEntry("Lino", 2000) +
+                                        ResultEntry("G\tH", 3000) +
+                                        ResultEntry(bidirectional, 2000) +
                                         ResultEntry("Maro", 1000));
     Start();
     rezultoj_->FormActivate();
     QCOMPARE(rezultoj_->Memo1()->document()->blockCount(), 5);
-    QCOMPARE(rezultoj_->Memo1()->toPlainText(),
-             QStringLiteral("  5000 A??B?C\n  4000 D?E?F\n  3000 G?H\n  2000 Lino\n  1000 Maro"));
+    QCOMPARE(
+        rezultoj_->Memo1()->toPlainText(),
+        QStringLiteral("  5000 A??B?C\n  4000 D?E?F\n  3000 G?H\n  2000 ?IJ?K?L\n  1000 Maro"));
   }
 
   // The start-up shows only the game window: the other two make their components at their
