@@ -74,6 +74,8 @@ EXPORT(word) const char* ExportWord(int i) {
   const auto& words = Ludo().Vortoj();
   return Text(i >= 0 && static_cast<std::size_t>(i) < words.size() ? words[i] : std::string());
 }
+// Every word found in the game, oldest first, in letter codes, each followed by a space.
+EXPORT(game_words) const char* ExportGameWords() { return Ludo().TrovitajVortoj().c_str(); }
 
 // The results table: its 280 bytes, read by the page to store them.
 EXPORT(table) const std::uint8_t* ExportTable() { return Ludo().plej.bytes.data(); }

@@ -40,6 +40,7 @@ void RetaLudo::NovaLudo(std::uint32_t seed) {
   fonto_.SetSeed(seed);
   finita_ = false;
   vortoj_.clear();
+  trovitaj_.clear();
   found_ = 0;
   reguloj_->NovaLudoFenestra();
 }
@@ -59,6 +60,7 @@ int RetaLudo::TakeFoundCount() {
 void RetaLudo::WordFound(std::string_view word, std::int32_t points) {
   vortoj_.push_back(std::string(word) + " " + std::to_string(points));
   if (vortoj_.size() > kVortojMontrataj) vortoj_.erase(vortoj_.begin());
+  trovitaj_.append(word) += ' ';
   ++found_;
 }
 

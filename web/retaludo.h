@@ -47,6 +47,9 @@ class RetaLudo : public Observanto {
   bool Finita() const { return finita_; }
   // The last words found, oldest first, each "WORD points" in letter codes.
   const std::vector<std::string>& Vortoj() const { return vortoj_; }
+  // Every word found in this game (or the last one, once it is over), oldest first, in
+  // letter codes, each followed by a space: the page looks up their meanings.
+  const std::string& TrovitajVortoj() const { return trovitaj_; }
   // Words found since the last call (a beep each while the music plays).
   int TakeFoundCount();
 
@@ -69,6 +72,7 @@ class RetaLudo : public Observanto {
   SemaFonto fonto_;
   std::optional<Reguloj> reguloj_;
   std::vector<std::string> vortoj_;
+  std::string trovitaj_;
   int found_ = 0;
   bool finita_ = false;
 };
