@@ -8,7 +8,7 @@ export const kCelAlto = 45;
 export const kLargho = 9;
 export const kListLargho = 121;
 export const kListAlto = 104;
-const kEroAlto = 20; // one entry of the list
+export const kEroAlto = 20; // one entry of the list
 
 const kFlava = "#ffff00"; // an empty cell
 const kNigra = "#000000";

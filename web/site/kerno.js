@@ -9,7 +9,8 @@ const encoder = new TextEncoder();
 export const Komando = Object.freeze({ Maldekstren: 0, Dekstren: 1, Hazardo: 2, Faligu: 3 });
 export const kLargho = 9;
 
-export class Kerno {
+// A module of the site: its exports, bytes and texts through its memory.
+export class Modulo {
   constructor(instance) {
     this.f = instance.exports;
     this.f._initialize();
@@ -32,7 +33,9 @@ export class Kerno {
     while (memory[end] !== 0) end += 1;
     return utf8.decode(memory.subarray(address, end));
   }
+}
 
+export class Kerno extends Modulo {
   loadWords(bytes) {
     return this.f.load_words(this.put(bytes)) === 1;
   }
@@ -66,6 +69,11 @@ export class Kerno {
     };
   }
 
+  // The words found in the game, oldest first, in letter codes.
+  gameWords() {
+    return this.text(this.f.game_words()).split(" ").filter(Boolean);
+  }
+
   // Words found since the last call.
   takeFoundCount() {
     return this.f.found_count();
@@ -97,13 +105,13 @@ export class Kerno {
   }
 }
 
-async function fetchBytes(url) {
+export async function fetchBytes(url) {
   const response = await fetch(url);
   if (!response.ok) throw new Error(`${url}: ${response.status}`);
   return new Uint8Array(await response.arrayBuffer());
 }
 
-async function instantiate(url) {
+export async function instantiate(url) {
   const response = fetch(url);
   try {
     return (await WebAssembly.instantiateStreaming(response, {})).instance;

@@ -25,12 +25,16 @@ function newSeed() {
   return crypto.getRandomValues(new Uint32Array(1))[0];
 }
 
-// A message box with one button; resolves when it is closed.
-function showMessage(text) {
+// A message box with one button (and "Vortoj" when `words`); resolves with the button taken.
+function showMessage(text, words = false) {
   const box = $("mesagho");
   $("mesagho-teksto").textContent = text;
+  $("mesagho-vortoj").hidden = !words;
+  box.returnValue = "";
   box.showModal();
-  return new Promise((resolve) => box.addEventListener("close", resolve, { once: true }));
+  return new Promise((resolve) => {
+    box.addEventListener("close", () => resolve(box.returnValue), { once: true });
+  });
 }
 
 // The name box: the name typed, or an empty name when it is cancelled.
@@ -83,6 +87,7 @@ class Ludo {
     this.shownBoard = null; // the board and the words as last drawn
     this.shownWords = null;
     this.drawPending = false;
+    this.signifoj = null; // the box of the words' meanings (signifoj.js), once loaded
   }
 
   // ---- The timer ----
@@ -131,7 +136,9 @@ class Ludo {
   async gameOver() {
     this.setTimer(false);
     this.muziko.stop();
-    await showMessage("La ludo estas finita");
+    // The game's words and their meanings (signifoj.js) can be looked at before the results.
+    const words = this.signifoj && this.kerno.gameWords().length > 0;
+    if ((await showMessage("La ludo estas finita", words)) === "vortoj") await this.signifoj.show();
     await this.AldonuRezulton(this.state.score);
   }
 
@@ -349,7 +356,12 @@ async function start() {
   ludo.listen();
   ludo.arrange();
   ludo.newGame();
-  if ("serviceWorker" in navigator) navigator.serviceWorker.register("sw.js").catch(() => {});
+  const sw = navigator.serviceWorker;
+  const worker = sw ? sw.register("sw.js").catch(() => null) : null;
+  // The meanings of the found words come once the game plays: they never delay it.
+  (window.requestIdleCallback ?? setTimeout)(() =>
+    import("./signifoj.js").then((m) => (ludo.signifoj = m.prepare(ludo, worker)), () => {}),
+  );
 }
 
 start();
