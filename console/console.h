@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // What the console program asks of its text terminal beyond writing (Output): the keys, the
-// waits, the name line, the cursor and the window's size. Terminal is the real one; the
-// tests drive the program through one of their own.
+// waits, the name line, the cursor, the window's size and its character set. Terminal is the real
+// one; the tests drive the program through one of their own.
 #pragma once
 
 #include <functional>
 #include <string>
 
 #include "ekran.h"
+#include "nomo.h"
 
 namespace literfal {
 
@@ -33,6 +34,9 @@ class Console : public Output {
 
   // The window's size; 0 when the terminal does not tell.
   virtual void Size(int& columns, int& rows) const = 0;
+
+  // The character set the terminal shows: what may be written of a name (nomo.h).
+  virtual TerminalCharset Charset() const = 0;
 };
 
 }  // namespace literfal

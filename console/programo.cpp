@@ -202,7 +202,7 @@ void Lflinux::SKRIBUREZ() {
   MontruEkranon([this] {
     t_.ClrScr();
     for (int place = 1; place <= kLokoj; ++place) {
-      t_.WriteLn(ResultLine(PLEJ.Score(place), SafeTerminalName(PLEJ.Name(place))));
+      t_.WriteLn(ResultLine(PLEJ.Score(place), SafeTerminalName(PLEJ.Name(place), t_.Charset())));
       t_.Flush();
     }
   });

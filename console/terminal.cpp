@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "terminal.h"
 
+#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "ioerror.h"
 
@@ -325,6 +329,41 @@ std::string Terminal::ReadLine(const std::function<void()>& prompt) {
   ApplyMode();
   return line;
 }
+
+namespace {
+
+// True when a character set's name, or a locale's, says UTF-8, written as any system writes it.
+bool SaysUtf8(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
+}
+
+}  // namespace
+
+TerminalCharset LocaleCharset() {
+  static const TerminalCharset charset = [] {
+    if (std::setlocale(LC_CTYPE, "") == nullptr) {
+      // A locale that is not installed here: its name still says what the terminal shows.
+      for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* name = std::getenv(variable);
+        if (name == nullptr || *name == '\0') continue;
+        return SaysUtf8(name) ? TerminalCharset::Utf8 : TerminalCharset::Ascii;
+      }
+      return TerminalCharset::Ascii;
+    }
+    const std::string_view set = ::nl_langinfo(CODESET);
+    if (SaysUtf8(set)) return TerminalCharset::Utf8;
+    // The "C" locale's, as glibc names it, and as others do.
+    if (set == "ANSI_X3.4-1968" || set == "ASCII" || set == "US-ASCII") {
+      return TerminalCharset::Ascii;
+    }
+    return TerminalCharset::EightBit;
+  }();
+  return charset;
+}
+
+TerminalCharset Terminal::Charset() const { return LocaleCharset(); }
 
 void Terminal::Size(int& columns, int& rows) const {
   winsize size{};

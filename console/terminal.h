@@ -26,6 +26,12 @@
 
 namespace literfal {
 
+// The character set of the terminal, as the locale of the environment names it (LC_ALL,
+// LC_CTYPE, LANG), which is how a terminal's user says what it shows. Asked once; the
+// program's LC_CTYPE is set from the environment then. Every part of the program that writes
+// text of its own choosing to a terminal asks here.
+TerminalCharset LocaleCharset();
+
 class Terminal final : public Console {
  public:
   // Checks that standard input and output are terminals (else throws IoError), keeps
@@ -56,6 +62,7 @@ class Terminal final : public Console {
   bool TakeRedraw() override;
   std::string ReadLine(const std::function<void()>& prompt) override;
   void Size(int& columns, int& rows) const override;
+  TerminalCharset Charset() const override;  // LocaleCharset()
 
  private:
   enum class Mode { Keys, Line };

@@ -77,7 +77,9 @@ bool IsHiddenInName(char32_t code) {
          (code >= 0x2066 && code <= 0x2069);
 }
 
-std::string SafeTerminalName(std::string_view bytes) {
+namespace {
+
+std::string SafeUtf8Name(std::string_view bytes) {
   std::string shown;
   for (std::size_t at = 0; at < bytes.size();) {
     char32_t point = 0;
@@ -89,6 +91,20 @@ std::string SafeTerminalName(std::string_view bytes) {
       shown.append(bytes.substr(at, length));
       at += length;
     }
+  }
+  return shown;
+}
+
+}  // namespace
+
+std::string SafeTerminalName(std::string_view bytes, TerminalCharset charset) {
+  if (charset == TerminalCharset::Utf8) return SafeUtf8Name(bytes);
+  const unsigned highest = charset == TerminalCharset::Ascii ? 126 : 255;
+  std::string shown;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool control = byte < 32 || (byte >= 127 && byte <= 0x9F);
+    shown += control || byte > highest ? '?' : c;
   }
   return shown;
 }

@@ -22,8 +22,18 @@ std::u32string DecodeName(std::string_view bytes);
 // U+202A..U+202E, U+2066..U+2069), which would turn the name, or the line, around.
 bool IsHiddenInName(char32_t code);
 
-// A stored name made safe for a terminal: bytes outside valid UTF-8 and the IsHiddenInName
-// characters each become "?".
-std::string SafeTerminalName(std::string_view bytes);
+// The character set of a terminal, as its locale names it: what it can show of a name.
+enum class TerminalCharset {
+  Utf8,      // UTF-8
+  Ascii,     // ASCII (the "C" locale): no byte from 128 up
+  EightBit,  // a character set of one byte a character (ISO 8859-1 ...): 160 up to 255 too
+};
+
+// A stored name made safe for a terminal of `charset`: each character or byte that the
+// terminal would not show as a character of its own becomes "?". Always the bytes below 32
+// and 127; in UTF-8 each IsHiddenInName character and each byte outside valid UTF-8, the
+// name's own letters staying as they are; elsewhere each byte from 128 to 159 (the 8-bit
+// controls), and in ASCII every byte from 128 up.
+std::string SafeTerminalName(std::string_view bytes, TerminalCharset charset);
 
 }  // namespace literfal

@@ -136,9 +136,11 @@ class FakeTerminal final : public Console {
     columns = columns_;
     rows = rows_;
   }
+  TerminalCharset Charset() const override { return charset; }
 
   FakeClock clock;
-  int prompts_ = 0;  // name prompts shown
+  TerminalCharset charset = TerminalCharset::Utf8;  // as the test sets it
+  int prompts_ = 0;                                 // name prompts shown
 
  private:
   struct Step {

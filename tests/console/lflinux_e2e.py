@@ -269,6 +269,46 @@ class Ludo(Folder):
         self.assertEqual(sorted(os.listdir(self.dir)), ["LITERFAL.REZ", "VORTOJ.BIN"])
 
 
+class Nomoj(Folder):
+    """Names from a results file that travelled between players, on the results screen of a
+    UTF-8 terminal and of an ASCII one: no byte of a name reaches the terminal as a control,
+    and a name's letters stay letters where the terminal shows UTF-8."""
+
+    NAMES = [b"\xc4\x9doja",  # ĝoja: 0x9D is OSC in an 8-bit terminal
+             b"Ren\xe9",  # Latin-1
+             b"\xe2\x80\xaeevil",  # a right-to-left override
+             b"a\x1b]0;x\x07b",  # a window title
+             b"\xc2\x9b31m"]  # U+009B, the 8-bit CSI
+    UTF8 = ["   500 ĝoja", "   400 Ren?", "   300 ?evil", "   200 a?]0;x?b", "   100 ?31m"]
+    ASCII = ["   500 ??oja", "   400 Ren?", "   300 ???evil", "   200 a?]0;x?b", "   100 ??31m"]
+
+    def test_results_screen_in_a_utf8_and_an_ascii_terminal(self):
+        self.write("LITERFAL.REZ", b"".join(entry(name, 500 - 100 * i)
+                                            for i, name in enumerate(self.NAMES)))
+        # The locale as the terminal's user sets it; a UTF-8 one not installed here still
+        # says what the terminal shows.
+        for locale, shown in [("C.UTF-8", self.UTF8), ("C", self.ASCII),
+                              ("xx_XX.UTF-8", self.UTF8)]:
+            with self.subTest(locale=locale):
+                s = self.start(command="LC_ALL=%s exec %s" % (locale, shlex.quote(LFLINUX)))
+                s.wait_for(menu_shown, "the menu")
+                s.send("3")
+                s.wait_for(lambda s: s.lines()[0].startswith("   500 "), "the results screen")
+                s.pump(0.2)
+                self.assertEqual([line.rstrip() for line in s.lines()[:5]], shown)
+                s.send("4")
+                self.assertEqual(s.finish(), (0, None))
+                self.assertNotIn(b"\x1b]", s.raw)
+                self.assertNotIn(b"\x07", s.raw)
+                if shown is self.ASCII:
+                    self.assertTrue(all(byte < 0x80 for byte in s.raw))
+                else:
+                    text = s.raw.decode("utf-8")  # strictly: no broken sequence
+                    self.assertFalse([c for c in text if 0x80 <= ord(c) <= 0x9F
+                                      or 0x202A <= ord(c) <= 0x202E])
+                    self.assertIn(self.NAMES[0], s.raw)
+
+
 class Vicoj24(Folder):
     """The size terminals open with: 80x24 holds every screen."""
 

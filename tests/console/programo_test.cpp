@@ -187,22 +187,37 @@ TEST_F(Program, ScreensToTheCharacterAndTheKeyThatLeavesThem) {
   Run();
 }
 
-TEST_F(Program, UnsafeNamesAreShownWithQuestionMarks) {
+// In a terminal of each character set, a name as that set can show it (nomo_test.cpp has
+// every case).
+class ProgramInCharset : public Program, public ::testing::WithParamInterface<TerminalCharset> {};
+
+TEST_P(ProgramInCharset, UnsafeNamesAreShownWithQuestionMarks) {
   const std::string table = ResultEntry("\x1b[2JEvil\x07", 900) + ResultEntry("Ĉiu Ŝanĝo", 800) +
                             ResultEntry("\xc2\x9bX\xffY\x7f", 700) + ResultEntry("", 600) +
                             ResultEntry(std::string(50, 'Z'), 1000000);
   WriteFile(Rez(), table);
+  t_.charset = GetParam();
+  const std::string chiu = GetParam() == TerminalCharset::Utf8    ? "Ĉiu Ŝanĝo"
+                           : GetParam() == TerminalCharset::Ascii ? "??iu ??an??o"
+                                                                  : "\xc4?iu \xc5?an\xc4?o";
+  const std::string other = GetParam() == TerminalCharset::Utf8    ? "?X?Y?"
+                            : GetParam() == TerminalCharset::Ascii ? "??X?Y?"
+                                                                   : "\xc2?X\xffY?";
   t_.Type("3");
   t_.Expect(
       "the results screen", [this] { return TopLine("   900"); },
-      [this] {
-        EXPECT_EQ(t_.Rows(1, 5), Padded({"   900 ?[2JEvil?", "   800 Ĉiu Ŝanĝo", "   700 ?X?Y?",
+      [&] {
+        EXPECT_EQ(t_.Rows(1, 5), Padded({"   900 ?[2JEvil?", "   800 " + chiu, "   700 " + other,
                                          "   600 ", "1000000 " + std::string(50, 'Z')}));
         t_.Type("4");
       });
   Run();
   EXPECT_EQ(ReadFile(Rez()), table);  // shown, never changed
 }
+
+INSTANTIATE_TEST_SUITE_P(Charsets, ProgramInCharset,
+                         ::testing::Values(TerminalCharset::Utf8, TerminalCharset::Ascii,
+                                           TerminalCharset::EightBit));
 
 // ---- A game ---------------------------------------------------------------------------------
 

@@ -33,15 +33,29 @@ TEST(DecodeName, Utf8WhereValidLatin1Elsewhere) {
   EXPECT_EQ(DecodeName("\xED\xA0\x80"), U"\u00ED\u00A0\u0080");  // nor is a surrogate
 }
 
-TEST(SafeTerminalName, ControlsAndBrokenBytesShowAsQuestionMarks) {
-  EXPECT_EQ(SafeTerminalName("\xC4\x88iu"), "\xC4\x88iu");
-  EXPECT_EQ(SafeTerminalName("a\x1b[2Jb"), "a?[2Jb");
-  EXPECT_EQ(SafeTerminalName("\x7f\x07\n"), "???");
-  EXPECT_EQ(SafeTerminalName("\xC2\x9B"
-                             "1m"),
-            "?1m");  // U+009B, the 8-bit CSI
-  EXPECT_EQ(SafeTerminalName("x\xFFy\xC4"), "x?y?");
-  EXPECT_EQ(SafeTerminalName("a\xE2\x80\xAEz"), "a?z");  // U+202E, right-to-left override
+// What each terminal shows of a name: "?" for every byte its character set cannot show as a
+// character of its own; in UTF-8 also for each control, line break and bidirectional control
+// there, one "?" a character.
+TEST(SafeTerminalName, WhatATerminalCannotShowIsAQuestionMark) {
+  struct Case {
+    std::string name, utf8, ascii, eightBit;
+  } cases[] = {
+      {"\xC4\x88iu", "\xC4\x88iu", "??iu", "\xC4?iu"},    // Ĉiu: 0x88 is an 8-bit control
+      {"\xC4\x9Do", "\xC4\x9Do", "??o", "\xC4?o"},        // ĝo: 0x9D is OSC there
+      {"a\x1b[2Jb", "a?[2Jb", "a?[2Jb", "a?[2Jb"},        // ESC
+      {"\x7f\x07\n", "???", "???", "???"},                // DEL, BEL, LF
+      {"\xC2\x9Bm", "?m", "??m", "\xC2?m"},               // U+009B, the 8-bit CSI
+      {"x\xFFy\xC4", "x?y?", "x?y?", "x\xFFy\xC4"},       // not UTF-8
+      {"Ren\xE9", "Ren?", "Ren?", "Ren\xE9"},             // Latin-1
+      {"a\xE2\x80\xAEz", "a?z", "a???z", "a\xE2?\xAEz"},  // U+202E, right-to-left override
+      {"\xE2\x80\xA8|\xE2\x80\xA9|\xE2\x80\xAF", "?|?|\xE2\x80\xAF", "???|???|???",
+       "\xE2?\xA8|\xE2?\xA9|\xE2?\xAF"},  // the line and paragraph separators; U+202F is a space
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SafeTerminalName(c.name, TerminalCharset::Utf8), c.utf8) << c.name;
+    EXPECT_EQ(SafeTerminalName(c.name, TerminalCharset::Ascii), c.ascii) << c.name;
+    EXPECT_EQ(SafeTerminalName(c.name, TerminalCharset::EightBit), c.eightBit) << c.name;
+  }
 }
 
 // The bidirectional controls turn a name (or the line around it) the other way in a terminal

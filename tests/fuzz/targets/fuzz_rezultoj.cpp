@@ -29,7 +29,16 @@ void CheckTable(const Plej& table) {
     const std::string line = table.ResultLine(place);
     const std::size_t digits = std::to_string(table.Score(place)).size();
     FUZZ_CHECK(line.size() == std::max<std::size_t>(digits, 6) + 1 + name.size());
-    for (unsigned char c : SafeTerminalName(name)) FUZZ_CHECK(c >= 32 && c != 127);
+    // No terminal ever gets a control from a name.
+    for (unsigned char c : SafeTerminalName(name, TerminalCharset::Utf8)) {
+      FUZZ_CHECK(c >= 32 && c != 127);
+    }
+    for (unsigned char c : SafeTerminalName(name, TerminalCharset::EightBit)) {
+      FUZZ_CHECK(c >= 32 && (c < 127 || c > 0x9F));
+    }
+    for (unsigned char c : SafeTerminalName(name, TerminalCharset::Ascii)) {
+      FUZZ_CHECK(c >= 32 && c < 127);
+    }
     DecodeName(name);
   }
 }
