@@ -641,25 +641,70 @@ class Page(unittest.TestCase):
         finally:
             own.stop()
 
-    def test_phone_and_desktop_screens_show_everything(self):
-        for width, height, ratio, mobile in ((360, 640, 3, True), (1280, 800, 1, False), (320, 480, 2, True)):
+    # Screens from the smallest phone up, both ways round, and desktops.
+    SCREENS = ((320, 480, 2, True), (480, 320, 2, True), (360, 640, 3, True), (640, 360, 3, True),
+               (412, 915, 2, True), (915, 412, 2, True), (768, 1024, 2, True), (1024, 768, 2, True),
+               (1280, 800, 1, False), (1920, 1080, 2, False), (500, 900, 1, False))
+
+    # The boxes of the page's parts (CSS pixels, [left, top, right, bottom]) by name; the
+    # four buttons only when they are shown.
+    PARTS = """
+        const parts = {};
+        for (const id of ['elektu', 'kampo', 'poentoj', 'listo', 'muziko-nomo', 'ludu', 'pauzu'])
+          parts[id] = document.getElementById(id);
+        if (!document.getElementById('butonoj').hidden)
+          for (const b of document.querySelectorAll('#butonoj button')) parts[b.getAttribute('aria-label')] = b;
+        const boxes = {};
+        for (const [name, e] of Object.entries(parts)) {
+          const r = e.getBoundingClientRect();
+          boxes[name] = [r.left, r.top, r.right, r.bottom];
+        }
+        return boxes;"""
+
+    def test_every_part_inside_the_screen_apart_and_usable_by_touch(self):
+        for width, height, ratio, mobile in self.SCREENS:
             with self.subTest(size=f"{width}x{height}@{ratio}"):
                 self.open_page(width, height, ratio, mobile)
-                outside = self.js("""
-                    const ids = ['elektu', 'kampo', 'poentoj', 'listo', 'ludu', 'pauzu', 'muziko-nomo'];
-                    if (!document.getElementById('butonoj').hidden)
-                      for (const b of document.querySelectorAll('#butonoj button')) ids.push(b);
-                    const out = [];
-                    for (const id of ids) {
-                      const e = typeof id === 'string' ? document.getElementById(id) : id;
-                      const r = e.getBoundingClientRect();
-                      if (r.width === 0 || r.left < 0 || r.top < 0 || r.right > innerWidth + 0.5 ||
-                          r.bottom > innerHeight + 0.5) out.push(e.id || e.getAttribute('aria-label'));
-                    }
-                    return out;""")
-                self.assertEqual(outside, [])
+                boxes = self.js(self.PARTS)
+                for name, (left, top, right, bottom) in boxes.items():
+                    self.assertTrue(right > left and left >= 0 and top >= 0 and right <= width + 0.5
+                                    and bottom <= height + 0.5, f"{name} {boxes[name]}")
+                names = list(boxes)
+                for i, a in enumerate(names):
+                    for b in names[i + 1:]:
+                        (l1, t1, r1, b1), (l2, t2, r2, b2) = boxes[a], boxes[b]
+                        overlap = min(r1, r2) - max(l1, l2) > 0.5 and min(b1, b2) - max(t1, t2) > 0.5
+                        self.assertFalse(overlap, f"{a} {boxes[a]} over {b} {boxes[b]}")
                 self.assertEqual(self.js("return document.getElementById('kampo').width"),
-                                 round(self.js("return document.getElementById('kampo').getBoundingClientRect().width") * ratio))
+                                 round((boxes["kampo"][2] - boxes["kampo"][0]) * ratio))
+                if mobile:
+                    # Buttons a finger can take, the list's text at least its own 11 px, and on
+                    # a phone the four buttons.
+                    for name, (left, top, right, bottom) in boxes.items():
+                        if name not in ("kampo", "poentoj", "listo", "muziko-nomo"):
+                            self.assertGreaterEqual(min(right - left, bottom - top), 24, name)
+                    self.assertGreaterEqual(boxes["listo"][2] - boxes["listo"][0], 121)
+                    if min(width, height) < 600:
+                        self.assertIn("Faligu", boxes)
+
+    def test_nothing_moves_as_the_score_grows(self):
+        for width, height, ratio, mobile in ((320, 480, 2, True), (640, 360, 3, True),
+                                             (412, 915, 2, True), (1280, 800, 1, False)):
+            with self.subTest(size=f"{width}x{height}@{ratio}"):
+                self.open_page(width, height, ratio, mobile)
+                # Each score set as the page shows one, and the boxes read in the same task.
+                shown = [self.js("document.getElementById('poentoj').value = arguments[0];" + self.PARTS
+                                 .replace("return boxes;", "const t = document.createRange();"
+                                          "t.selectNodeContents(document.getElementById('poentoj'));"
+                                          "const r = t.getBoundingClientRect();"
+                                          "return [boxes, [r.left, r.right]];"), score)
+                         for score in ("0", "27", "999", "81000", "123456", "1234567")]
+                first = {k: v for k, v in shown[0][0].items() if k != "poentoj"}
+                for (boxes, (left, right)), score in zip(shown, ("0", "27", "999", "81000", "123456",
+                                                                 "1234567")):
+                    self.assertEqual({k: v for k, v in boxes.items() if k != "poentoj"}, first, score)
+                    self.assertEqual(boxes["poentoj"][:2], shown[0][0]["poentoj"][:2], score)
+                    self.assertTrue(left >= 0 and right <= width, f"{score}: {left} to {right}")
 
     def test_the_list_marks_u_with_the_fonts_tilde_and_the_others_with_a_circumflex(self):
         for width, height, ratio, mobile in ((1280, 800, 1, False), (360, 640, 3, True)):
