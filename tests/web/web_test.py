@@ -687,6 +687,36 @@ class Page(unittest.TestCase):
                     if min(width, height) < 600:
                         self.assertIn("Faligu", boxes)
 
+    def test_the_page_lays_out_at_its_final_size_before_it_first_paints(self):
+        # Every layout shift of the page's load, recorded from its first moment.
+        record = browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            window.shifts = [];
+            new PerformanceObserver((list) => {
+              for (const e of list.getEntries()) window.shifts.push(e.value);
+            }).observe({ type: 'layout-shift', buffered: true });"""})
+        settled = """
+            const done = arguments[0];
+            requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(() => done(window.shifts))));"""
+        try:
+            for width, height, ratio, mobile in self.SCREENS:
+                with self.subTest(size=f"{width}x{height}@{ratio}"):
+                    browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                        "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": mobile})
+                    browser.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                                            {"enabled": mobile, "maxTouchPoints": 5})
+                    # A first visit, then one with what it left (the cache, the offline copy).
+                    browser.get("about:blank")
+                    browser.execute_cdp_cmd("Network.clearBrowserCache", {})
+                    browser.execute_cdp_cmd("Storage.clearDataForOrigin", {
+                        "origin": server.address.rstrip("/"), "storageTypes": "all"})
+                    for visit in ("first", "again"):
+                        browser.get(server.address)
+                        self.wait_for_game()
+                        self.assertEqual(browser.execute_async_script(settled), [], visit)
+        finally:
+            browser.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                    {"identifier": record["identifier"]})
+
     def test_nothing_moves_as_the_score_grows(self):
         for width, height, ratio, mobile in ((320, 480, 2, True), (640, 360, 3, True),
                                              (412, 915, 2, True), (1280, 800, 1, False)):
