@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -580,9 +582,38 @@ class TestLudo : public QObject {
     QCOMPARE(fifth.mid(52), ResultEntry("", 1001).mid(52));
   }
 
+  // A save that fails: the results file in a folder that is not there, and a symbolic link
+  // LITERFAL.REZ that leads nowhere a save could reach, which stays as it was.
+  void aFailedSaveIsShownAndTheGameGoesOn_data() {
+    QTest::addColumn<QString>("link");  // what LITERFAL.REZ holds; empty: no link
+    QTest::addColumn<QString>("file");  // the results file the game is given
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no folder") << ""
+                               << "no-such-folder/LITERFAL.REZ"
+                               << "Eraro 2 kun la dosiero %1/no-such-folder/LITERFAL.REZ: "
+                                  "dosiero ne trovita";
+    QTest::newRow("link into no folder") << "usb/LITERFAL.REZ"
+                                         << "LITERFAL.REZ"
+                                         << "Eraro 3 kun la dosiero %1/LITERFAL.REZ: simbola "
+                                            "ligilo al %1/usb/LITERFAL.REZ, kies dosierujo mankas";
+    QTest::newRow("links in a loop")
+        << "LITERFAL.REZ"
+        << "LITERFAL.REZ"
+        << "Eraro 3 kun la dosiero %1/LITERFAL.REZ: la simbolaj ligiloj formas ciklon";
+  }
+
   void aFailedSaveIsShownAndTheGameGoesOn() {
+    QFETCH(QString, link);
+    QFETCH(QString, file);
+    QFETCH(QString, message);
     Start();
-    rezultoj_ = std::make_unique<TREZULTOJ>(Path("no-such-folder/LITERFAL.REZ").toStdString());
+    if (!link.isEmpty()) QVERIFY(QFile::link(link, Path("LITERFAL.REZ")));
+    const auto names = [this] {
+      return QDir(dir_->path())
+          .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    const QStringList before = names();
+    rezultoj_ = std::make_unique<TREZULTOJ>(dir_->filePath(file).toStdString());
     ConnectResults(*form_, *rezultoj_);
     S().Cell(0, 5) = 'K';
     S().REZULTO = 3000;
@@ -597,10 +628,11 @@ class TestLudo : public QObject {
     Ticks(1);
     QCOMPARE(driver.handled, 3);
     // In Esperanto, plain ASCII: the classic number, the file and what went wrong.
-    QVERIFY2(error.startsWith("Eraro 2 kun la dosiero "), qPrintable(error));
-    QVERIFY2(error.endsWith("LITERFAL.REZ: dosiero ne trovita"), qPrintable(error));
+    QCOMPARE(error, message.arg(dir_->path()));
     QVERIFY(IsPlainAscii(error));
     QCOMPARE(rezultoj_->PLEJ.Score(3), 3000);  // the table keeps the new entry
+    if (!link.isEmpty()) QVERIFY(QFileInfo(Path("LITERFAL.REZ")).isSymLink());
+    QCOMPARE(names(), before);  // nothing written, the link as it was
   }
 
   // A save held up for seconds by slow storage (a real save, enter_result, its fsync delayed
