@@ -38,6 +38,7 @@ try:
     from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
+    from selenium.webdriver.support.select import Select
 except ImportError:
     print("python3-selenium is not installed (scripts/install-deps test)")
     sys.exit(SKIP)
@@ -758,6 +759,206 @@ class Page(unittest.TestCase):
                     # device pixel and a half: the thin end of a curve is lighter than half).
                     self.assertLessEqual(abs(bottom + 1 - got["under"][name]), 1.5, name)
                 self.assertEqual(got["A"][0], [], "a mark over A")
+
+
+# ---- The meanings of the found words ----
+
+# A game without a key but drops plays the same wherever the drops fall in time (every
+# letter lands in the start column): with its seed fixed, the page finds these words, the
+# fourth with an accented letter (94, H with circumflex).
+SEED = 2567
+SEED_WORDS = ["LIA", "NEE", "AGO", "E^O", "INO"]
+# The meanings the test site gives: each word "<word> (en)" and "<word> (fr)", but these
+# (parts, English, French).
+GLOSSES = {
+    "E^O": ("eĥ·o", "echo", "écho"),
+    "LIA": ("li·a", "her", "son, sa"),
+    "NEE": ("ne·e", "no, not at all", ""),
+    "AGO": ("ag·o", "", ""),
+}
+NO_MEANINGS = "Ne eblis ŝargi la signifojn."
+NO_GLOSS = "La fontoj ne havas signifon de ĉi tiu vorto."
+
+
+def lower_letters(codes):
+    return "".join("ŝĝĉĥŭĵ"[ord(c) - 91] if ord(c) >= 91 else c.lower() for c in codes)
+
+
+def meanings_file():
+    """SIGNIFOJ.TXT for every word of the site's word list, as the format has it."""
+    data = literfal_test.read_file(os.path.join(SITE, "VORTOJ.BIN"))
+    words = [data[i + 1:i + 1 + data[i]].decode("latin-1") for i in range(0, len(data), 8)]
+    lines = [f"LITERFAL-SIGNIFOJ 1\t{len(words)}", "en\tfr"]
+    for codes in words:
+        word = lower_letters(codes)
+        parts, en, fr = GLOSSES.get(codes, (word, f"{word} (en)", f"{word} (fr)"))
+        lines.append(f"{parts}\t{en}\t{fr}")
+    return ("\n".join(lines) + "\n").encode()
+
+
+class Meanings(unittest.TestCase):
+    """The meanings of found words, on a copy of the site with meanings made for the test
+    (or none), each case at an address of its own (its own service worker and storage)."""
+
+    js = Page.js
+    cells = Page.cells
+    dialog_open = Page.dialog_open
+    wait_for_game = Page.wait_for_game
+
+    def setUp(self):
+        # The page's new games take the seed; the browser speaks French or English.
+        self.seeded = browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {
+            "source": f"crypto.getRandomValues = (a) => {{ a[0] = {SEED}; return a; }};"})
+        self.agent = browser.execute_script("return navigator.userAgent")
+
+    def tearDown(self):
+        browser.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                {"identifier": self.seeded["identifier"]})
+        browser.execute_cdp_cmd("Network.setUserAgentOverride",
+                                {"userAgent": self.agent, "acceptLanguage": "en-US,en"})
+        browser.get("about:blank")
+        browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+        browser.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+
+    def site(self, meanings):
+        """A server of the built site with `meanings` as its SIGNIFOJ.TXT (None: none)."""
+        folder = tempfile.mkdtemp(prefix="literfal-web-signifoj-", dir=downloads)
+        for name in os.listdir(SITE):
+            if name != "SIGNIFOJ.TXT":
+                os.symlink(os.path.join(SITE, name), os.path.join(folder, name))
+        if meanings is not None:
+            literfal_test.write_file(os.path.join(folder, "SIGNIFOJ.TXT"), meanings)
+        server = Server(folder)
+        self.addCleanup(server.stop)
+        return server
+
+    def open_site(self, server, languages, phone=False):
+        browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 360 if phone else 1280, "height": 640 if phone else 800,
+            "deviceScaleFactor": 3 if phone else 1, "mobile": phone})
+        browser.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                                {"enabled": phone, "maxTouchPoints": 5})
+        browser.execute_cdp_cmd("Network.setUserAgentOverride",
+                                {"userAgent": self.agent, "acceptLanguage": languages})
+        browser.get(server.address)
+        self.wait_for_game()
+
+    def drop_until(self, done, what):
+        body = browser.find_element(By.TAG_NAME, "body")
+        return wait_until(lambda: done() or body.send_keys(" "), what, timeout=600)
+
+    def listed(self):
+        """How many entries the found-words list shows (rows with dark pixels)."""
+        return self.js("""
+            const c = document.getElementById('listo'), g = c.getContext('2d');
+            const row = c.height * 20 / 104;
+            let n = 0;
+            for (let i = 0; i < 4; i++) {
+              const p = g.getImageData(0, Math.round(i * row), c.width, Math.round(row)).data;
+              for (let k = 0; k < p.length; k += 4) if (p[k] < 128) { n++; break; }
+            }
+            return n;""")
+
+    def click_at(self, x, y, touch=False):
+        if touch:
+            for kind in ("touchStart", "touchEnd"):
+                browser.execute_cdp_cmd("Input.dispatchTouchEvent", {
+                    "type": kind, "touchPoints": [] if kind == "touchEnd" else [{"x": x, "y": y}]})
+            return
+        for kind in ("mousePressed", "mouseReleased"):
+            browser.execute_cdp_cmd("Input.dispatchMouseEvent", {
+                "type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+
+    def tap_entry(self, row, touch=False):
+        """A click (or a tap of a finger) on entry `row` of the found-words list."""
+        left, top, height = self.js("const b = document.getElementById('listo')"
+                                    ".getBoundingClientRect(); return [b.left, b.top, b.height]")
+        self.click_at(left + 12, top + (row + 0.5) * 20 * height / 104, touch)
+
+    def box(self):
+        """What the box shows: word, parts, gloss and its language, note; None when closed."""
+        return self.js("""
+            const box = document.getElementById('signifo');
+            if (!box || !box.open) return null;
+            const gloss = document.getElementById('signifo-gloso');
+            const text = (id) => document.getElementById(id).textContent;
+            return [text('signifo-vorto'), text('signifo-partoj'),
+                    gloss.hidden ? '' : gloss.textContent, gloss.hidden ? '' : gloss.lang,
+                    text('signifo-noto')];""")
+
+    def shows(self, expected):
+        return wait_until(lambda: self.box() == expected and self.box(), f"the box showing {expected}")
+
+    def test_found_words_explained_in_the_browsers_language_or_the_one_chosen(self):
+        native = subprocess.run([WEB_DRIVER, os.path.join(SITE, "VORTOJ.BIN"), str(SEED), "td" * 300],
+                                check=True, capture_output=True, text=True, encoding="latin-1").stdout
+        found = []
+        for line in native.splitlines():
+            last = line[82:].split(" ", 7)[7].split("|")[-1].split(" ")[0]
+            if last and (not found or found[-1] != last):
+                found.append(last)
+        self.assertEqual(found, SEED_WORDS, "the seed's game changed: choose another seed")
+        self.open_site(self.site(meanings_file()), "fr-FR,fr")
+        # During play: a click on the first word found, then a click beside the box closes it.
+        self.drop_until(lambda: self.listed() >= 1, "a word found")
+        self.tap_entry(0)
+        self.shows(["lia", "li·a", "son, sa", "fr", ""])
+        self.click_at(2, 2)
+        wait_until(lambda: self.box() is None, "the box closed")
+        # At the game's end the message offers every word of the game, the last shown first.
+        self.drop_until(lambda: self.dialog_open("mesagho"), "game over")
+        self.assertEqual(browser.find_element(By.ID, "mesagho-teksto").text, "La ludo estas finita")
+        browser.find_element(By.ID, "mesagho-vortoj").click()
+        self.shows(["ino", "ino", "ino (fr)", "fr", ""])
+        buttons = browser.find_elements(By.CSS_SELECTOR, "#signifo-vortoj button")
+        self.assertEqual([b.text for b in buttons], ["lia", "nee", "ago", "eĥo", "ino"])
+        for index, expected in (
+                (3, ["eĥo", "eĥ·o", "écho", "fr", ""]),
+                (1, ["nee", "ne·e", "no, not at all", "en",
+                     "Mankas signifo en la franca; jen ĝi en la angla."]),
+                (2, ["ago", "ag·o", "", "", NO_GLOSS])):
+            with self.subTest(word=expected[0]):
+                buttons[index].click()
+                self.shows(expected)
+        # English chosen in the box holds for the other words and is kept for the next visit.
+        buttons[3].click()
+        Select(browser.find_element(By.ID, "signifo-lingvo")).select_by_value("en")
+        self.shows(["eĥo", "eĥ·o", "echo", "en", ""])
+        self.assertEqual(self.js("return localStorage.getItem('literfal-lingvo')"), "en")
+        browser.find_element(By.TAG_NAME, "body").send_keys(Keys.ESCAPE)
+        wait_until(lambda: self.box() is None, "the box closed by Escape")
+        # After the game, the list still opens the box: its last entry is the game's last word.
+        self.tap_entry(3)
+        self.shows(["ino", "ino", "ino (en)", "en", ""])
+
+    def test_the_game_plays_without_the_meanings_file_and_the_box_says_so(self):
+        # On a phone: a finger's tap on the list.
+        self.open_site(self.site(None), "en-US,en", phone=True)
+        self.drop_until(lambda: self.listed() >= 1, "a word found")
+        self.tap_entry(0, touch=True)
+        self.shows(["lia", "", "", "", NO_MEANINGS])
+        browser.find_element(By.TAG_NAME, "body").send_keys(Keys.ESCAPE)
+        wait_until(lambda: self.box() is None, "the box closed by Escape")
+        # The keys play again: Left takes a letter out of the start column.
+        body = browser.find_element(By.TAG_NAME, "body")
+        wait_until(lambda: any(self.cells()[r * 9 + 3] == "L" for r in range(9))
+                   or body.send_keys(Keys.ARROW_LEFT), "a letter moved left")
+        self.assertTrue(self.js("return document.getElementById('eraro').hidden"))
+
+    def test_meanings_shown_offline_after_the_first_visit(self):
+        server = self.site(meanings_file())
+        self.open_site(server, "en-US,en")
+        wait_until(lambda: self.js("return navigator.serviceWorker.controller !== null")
+                   or (browser.refresh() or False), "the service worker in control")
+        # The meanings kept, as the page asks for them once the worker has the site.
+        wait_until(lambda: browser.execute_async_script(
+            "caches.match('SIGNIFOJ.TXT').then((r) => arguments[0](!!r))"), "the meanings kept")
+        server.stop()
+        browser.refresh()
+        self.wait_for_game()
+        self.drop_until(lambda: self.listed() >= 1, "a word found")
+        self.tap_entry(0)
+        self.shows(["lia", "li·a", "her", "en", ""])
 
 
 if __name__ == "__main__":
