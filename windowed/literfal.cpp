@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The windowed program: the word list first, then the information window, the game window
 // (with its music checked and its pictures) and the results window, then the event loop; the
-// program's icon once the game window has been painted.
+// program's icon and the meanings of the words once the game window has been painted.
 #include <QApplication>
 #include <QTimer>
 #include <QWindow>
@@ -15,6 +15,7 @@
 #include "reguloj.h"
 #include "tradukoj.h"
 #include "vortdosiero.h"
+#include "vortsignifoj.h"
 
 namespace {
 
@@ -50,8 +51,15 @@ int Run(QApplication& app) {
   TREZULTOJ rezultoj;
   ConnectResults(form2, rezultoj);
   if (rezultoj.Terminated) return 0;  // a bad results file: no game is played
+  // The box of the words' meanings, the game window's own.
+  auto* signifoj = new TSignifoj(&form2);
+  ConnectSignifoj(form2, *signifoj);
   form2.show();
-  new AfterFirstExpose(form2.windowHandle(), SetProgramIcon);
+  // The meanings are an extra that the first look of the game does not wait for.
+  new AfterFirstExpose(form2.windowHandle(), [signifoj] {
+    SetProgramIcon();
+    signifoj->LoadMeanings();
+  });
   return app.exec();
 }
 

@@ -273,6 +273,7 @@ void TForm2::FormActivate() {
   if (!Timer1->isActive()) Timer1->start();
   ludo.NovaLudoFenestra();
   ListBox1->clear();
+  emit LudoKomencita();
   ScoreChanged(ludo.stato.REZULTO);
   RedrawBoard();
 }
@@ -419,6 +420,7 @@ void TForm2::WordFound(std::string_view word, std::int32_t points) {
   ListBox1->addItem(item);
   if (MediaPlayer1->IsPlaying()) Beep();
   if (ListBox1->count() >= 5) delete ListBox1->takeItem(0);
+  emit VortoTrovita(QByteArray(word.data(), static_cast<qsizetype>(word.size())));
 }
 
 void TForm2::ScoreChanged(std::int32_t score) {

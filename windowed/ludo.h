@@ -125,6 +125,9 @@ class TForm2 : public QMainWindow, public literfal::Observanto {
   void LudoFinita(std::int32_t score);
   // "&Rezultoj": the results window is to be shown.
   void RezultojPetitaj();
+  // A word found, in letter codes, and the start of a new game: for the words' meanings.
+  void VortoTrovita(const QByteArray& vorto);
+  void LudoKomencita();
 
  protected:
   // For a window whose music engine is made by `makeEngine`.

@@ -81,6 +81,32 @@ class TestStartup : public QObject {
     QCOMPARE(program.exitCode(), 0);
   }
 
+  // Without the meanings of the words the program says why on its standard error, once its
+  // window is up, and plays on: no box stops it.
+  void missingMeaningsAreNotedAndTheGamePlays() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    WriteFile(dir.filePath("VORTOJ.BIN"), WordList({"KATO"}));
+    WriteFile(dir.filePath("muziko.mid"), MidiFile({60}));
+    QProcess program;
+    PrepareProgram(program, dir.path());
+    program.start(QStringLiteral(LITERFAL_PROGRAM), {});
+    QString errors;
+    const bool noted = QTest::qWaitFor(
+        [&] {
+          errors += QString::fromUtf8(program.readAllStandardError());
+          return errors.contains(
+                     "literfal: sen signifoj de la vortoj: SIGNIFOJ.TXT: dosiero ne "
+                     "trovita") ||
+                 program.state() == QProcess::NotRunning;
+        },
+        30000);
+    QCOMPARE(program.state(), QProcess::Running);
+    program.terminate();
+    QVERIFY(program.waitForFinished(30000));
+    QVERIFY2(noted && !errors.contains("box: "), qPrintable(errors));
+  }
+
   void failures_data() {
     QTest::addColumn<Folder>("folder");
     QTest::addColumn<int>("status");
