@@ -536,7 +536,7 @@ class Page(unittest.TestCase):
         wait_until(lambda: self.dialog_open("rezultoj"), "the results")
         # A folder is chosen as the file: the browser takes it, and its reading fails, as that
         # of a file removed since it was chosen does.
-        folder = tempfile.mkdtemp(prefix="LITERFAL.REZ-", dir=downloads)
+        folder = tempfile.mkdtemp(prefix="nelegebla-", dir=downloads)
         browser.find_element(By.ID, "importu").send_keys(folder)
         wait_until(lambda: browser.find_element(By.ID, "rezultoj-eraro").text, "the message")
         self.assertEqual(browser.find_element(By.ID, "rezultoj-eraro").text, "LITERFAL.REZ estas malbona")
@@ -749,10 +749,18 @@ class Page(unittest.TestCase):
                 for name, (mark, bottom), (glyph, _) in (("U", got["U"], got["~"]),
                                                           ("S", got["S"], got["^"])):
                     self.assertTrue(mark, f"no mark over {name}")
-                    # The same shape, but for a row or column the strip's edge may cut.
-                    rows, cols = max(len(mark), len(glyph)), max(len(mark[0]), len(glyph[0]))
-                    grid = lambda m: [r.ljust(cols, ".") for r in m] + ["." * cols] * (rows - len(m))
-                    differ = sum(a != b for m, g in zip(grid(mark), grid(glyph)) for a, b in zip(m, g))
+                    # The same shape, but for a row or column the strip's edge may cut or the
+                    # pixel grid's phase may shift by one.
+                    rows, cols = max(len(mark), len(glyph)) + 2, max(len(mark[0]), len(glyph[0])) + 2
+                    def grid(m, dx, dy):
+                        out = [["."] * cols for _ in range(rows)]
+                        for y, row in enumerate(m):
+                            for x, c in enumerate(row):
+                                out[y + 1 + dy][x + 1 + dx] = c
+                        return out
+                    differ = min(sum(a != b for m, g in zip(grid(mark, dx, dy), grid(glyph, 0, 0))
+                                     for a, b in zip(m, g))
+                                 for dx in (-1, 0, 1) for dy in (-1, 0, 1))
                     self.assertLessEqual(differ, cols + sum(r.count("#") for r in glyph) // 6,
                                          f"{name}: {mark} against {glyph}")
                     # The mark's ink ends on the last of the entry's six top rows (within a
