@@ -38,7 +38,13 @@ export class Signifoj extends Modulo {
   // or, where that has no gloss, in English: { vorto, partoj, gloso, lingvo }, the gloss
   // and its language empty when the sources have none; null when the word has no line.
   explain(codes, language) {
-    const text = this.text(this.f.explain(this.put(encoder.encode(`${codes}\t${language}`))));
+    // Both are ASCII (letter codes, a language code): written as they are, since a
+    // TextEncoder would cost a look-up several times its own time.
+    const key = `${codes}\t${language}`;
+    const address = this.f.buffer(key.length);
+    const memory = this.bytes(address, key.length);
+    for (let i = 0; i < key.length; i += 1) memory[i] = key.charCodeAt(i);
+    const text = this.text(this.f.explain(key.length));
     if (text === "") return null;
     const [vorto, partoj, gloso, lingvo] = text.split("\t");
     return { vorto, partoj, gloso, lingvo };
