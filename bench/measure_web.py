@@ -27,6 +27,12 @@ a second scripts/serve-web. Measures:
     DevTools Protocol adds to the pages (the site is not changed), the page is hidden by
     minimising its window for a few seconds; the bare timer page likewise, to show that the
     count sees a timer;
+  - the meanings of the found words: on a first visit, when the page asks for SIGNIFOJ.TXT
+    beside its first frame (after it, through the service worker once that has kept the
+    site), none of their files before the frame; the file and the module raw and gzip; the
+    reading of the file into their module; a look-up as the page makes it (the word's
+    letter codes copied in, the answer read out and split) and the export alone, each
+    averaged over 10,000 calls on words spread over the list, --rounds rounds;
   - with --lighthouse DIR: Lighthouse (installed from npm into DIR when it is not there)
     with the same Chromium, categories performance, accessibility and best practices.
 Prints the figures and writes them to RESULTS_MD between its own markers. Needs chromium,
@@ -34,6 +40,7 @@ chromium-driver and python3-selenium; Lighthouse needs Node.js and npm.
 """
 
 import argparse
+import gzip
 import json
 import os
 import shutil
@@ -173,6 +180,42 @@ return repeats.map((n, set) => {
 });
 """
 
+# The meanings' module and file as the page has them, the file read into the module, then
+# look-ups timed in rounds: the page's call, and the export alone on a key put there once.
+MEANINGS = """
+const [count, rounds, done] = arguments;
+(async () => {
+  const { Signifoj } = await import("./signifoj.js");
+  const { fetchBytes, instantiate } = await import("./kerno.js");
+  const [instance, bytes, list] = await Promise.all([
+    instantiate("signifoj.wasm"), fetchBytes("SIGNIFOJ.TXT"), fetchBytes("VORTOJ.BIN")]);
+  const signifoj = new Signifoj(instance);
+  let start = performance.now();
+  signifoj.read(bytes);
+  const read = performance.now() - start;
+  const words = [];
+  for (let i = 0; i < list.length; i += 8) {
+    words.push(String.fromCharCode(...list.subarray(i + 1, i + 1 + list[i])));
+  }
+  const sample = Array.from({ length: count }, (_, i) => words[(i * 7919) % words.length]);
+  const page = [];
+  const bare = [];
+  let glossed = 0;
+  for (let r = 0; r < rounds; r += 1) {
+    glossed = 0;
+    start = performance.now();
+    for (const word of sample) if (signifoj.explain(word, "fr")?.gloso) glossed += 1;
+    page.push(((performance.now() - start) * 1000) / count);
+    const size = signifoj.put(new TextEncoder().encode(sample[0] + "\\tfr"));
+    start = performance.now();
+    for (let i = 0; i < count; i += 1) signifoj.f.explain(size);
+    bare.push(((performance.now() - start) * 1000) / count);
+  }
+  done({ read, page, bare, glossed, memory: instance.exports.memory.buffer.byteLength });
+})().catch((error) => done(String(error)));
+"""
+LOOKUPS = 10000
+
 SETS = ("1,000 boards of games played with random keys",
         "1,000 boards of columns packed to random heights",
         "1,000 full boards")
@@ -235,6 +278,33 @@ def bare_folder(work, bench_wasm, data):
     shutil.copy(bench_wasm, os.path.join(folder, "literfal_web_bench.wasm"))
     shutil.copy(os.path.join(data, "VORTOJ.BIN"), folder)
     return folder
+
+
+def gzip_size(path):
+    with open(path, "rb") as f:
+        return len(gzip.compress(f.read(), mtime=0))
+
+
+def measure_meanings(browser, site, folder, rounds):
+    """On a first visit: when the page asked for the meanings and had them (ms from the
+    start of the navigation) beside its first frame; then the module's figures (MEANINGS).
+    None when the site has no meanings."""
+    if not os.path.exists(os.path.join(folder, "SIGNIFOJ.TXT")):
+        return None
+    forget(browser, site)
+    browser.get(site)
+    frame = first_frame(browser)
+    fetched = wait_until(lambda: browser.execute_script(
+        "const e = performance.getEntriesByType('resource')"
+        ".filter((e) => e.name.endsWith('/SIGNIFOJ.TXT') && e.responseEnd > 0);"
+        "return e.length ? [e[0].startTime, e[0].responseEnd] : null"), "the meanings fetched")
+    figures = browser.execute_async_script(MEANINGS, LOOKUPS, rounds)
+    if not isinstance(figures, dict):
+        sys.exit(f"the meanings did not load: {figures}")
+    sizes = {name: (os.path.getsize(os.path.join(folder, name)),
+                    gzip_size(os.path.join(folder, name)))
+             for name in ("SIGNIFOJ.TXT", "signifoj.wasm", "signifoj.js", "signifoj.css")}
+    return dict(figures, frame=frame, asked=fetched[0], had=fetched[1], sizes=sizes)
 
 
 def music_fetched(browser, site):
@@ -481,6 +551,7 @@ def main():
         music = music_fetched(browser, site)
         navigation, responses = measure_navigation(browser, {"bare": bare, "game": site},
                                                    args.rounds)
+        meanings = measure_meanings(browser, site, os.path.abspath(args.site), args.rounds)
         web, own, words = measure_search(browser, bare, os.path.abspath(args.native_bench),
                                          args.data, args.rounds)
         cpu, game, timer = measure_cpu(browser, site, bare + "timer.html", args.rounds,
@@ -571,6 +642,37 @@ def main():
             f"{words[i]:.2f} words a board | {statistics.median(web[i]) / 1000:.2f} µs a board | "
             f"{statistics.median(own[i]) / 1000:.2f} µs a board | "
             f"{median_ratio(web[i], own[i]):.2f} | {'at most 1.3' if i == 0 else ''} |")
+    meaning_files = ("signifoj.js", "signifoj.css", "signifoj.wasm", "SIGNIFOJ.TXT")
+    early = sorted({r["name"] for visit in responses["game"] for r in visit
+                    if r["name"] in meaning_files})
+    lines.append(
+        f"| the meanings' files ({', '.join(meaning_files)}) before the first frame, first "
+        f"visits | {', '.join(early) or 'none'} | | | none |")
+    if meanings is None:
+        lines.append("| the meanings of the found words | not measured: the site has no "
+                     "SIGNIFOJ.TXT | | | |")
+    else:
+        kb = {name: (raw / 1000, packed / 1000) for name, (raw, packed)
+              in meanings["sizes"].items()}
+        lines += [
+            f"| the meanings on a first visit: SIGNIFOJ.TXT asked for / in, through the service "
+            f"worker once it has kept the site, beside the first frame | "
+            f"{meanings['asked']:.0f} ms / {meanings['had']:.0f} ms | {meanings['frame']:.0f} ms "
+            "(the first frame) | | after the first frame |",
+            f"| SIGNIFOJ.TXT raw / gzip | {kb['SIGNIFOJ.TXT'][0]:,.0f} KB / "
+            f"{kb['SIGNIFOJ.TXT'][1]:,.0f} KB | | | |",
+            f"| the meanings' part of the page, gzip: signifoj.wasm / signifoj.js / signifoj.css | "
+            f"{kb['signifoj.wasm'][1]:.1f} / {kb['signifoj.js'][1]:.1f} / "
+            f"{kb['signifoj.css'][1]:.1f} KB | | | |",
+            f"| the file read into the meanings' module | {meanings['read']:.0f} ms, the module's "
+            f"memory then {meanings['memory'] / 1e6:.1f} MB | | | |",
+            f"| a word's meaning looked up in the browser as the page does it ({LOOKUPS:,} calls "
+            f"on words spread over the list, {n} rounds; {meanings['glossed']:,} of them "
+            f"glossed in French or English) | {statistics.median(meanings['page']):.2f} µs | | | "
+            "at most 10 µs |",
+            f"| the same, the module's export alone (one word) | "
+            f"{statistics.median(meanings['bare']):.2f} µs | | | |",
+        ]
     lines += [
         f"| CPU during play ({n} rounds of {s}): the main thread's tasks, beside a bare page "
         f"with a 500 ms timer | {gtask:.3f} % | {ttask:.3f} % | {statistics.median(task):.2f} | "
@@ -599,7 +701,12 @@ def main():
         "over the same wall time, in per cent of one core, the two pages shown at once in two "
         "windows, a fresh game without keys each round. The timers are counted by a script the "
         "DevTools Protocol adds to the pages (`setTimeout`, `setInterval`): pending when the "
-        "page is hidden (after its own handlers have run), and set or run while hidden.",
+        "page is hidden (after its own handlers have run), and set or run while hidden. The "
+        "meanings are timed in the game's page with its own files: the module and "
+        "`SIGNIFOJ.TXT` fetched again, the file read into the module once, then each round "
+        f"{LOOKUPS:,} look-ups timed with `performance.now()`, those of the page's call "
+        "(`Signifoj.explain` in `signifoj.js`, asking for French) on words spread over the "
+        "whole list, those of the export alone on one word put into the module once.",
         "",
     ]
     if report is None:
