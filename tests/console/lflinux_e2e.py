@@ -239,34 +239,45 @@ class Ludo(Folder):
         # Spaces typed while the prompt came up are wiped with the terminal's own line kill.
         s.send("\x15")
 
-    def test_results_file_that_became_read_only_ends_with_io_error_5(self):
+    def test_results_file_that_cannot_be_written_or_read_ends_with_io_error_5(self):
+        """A results file that became read-only while the game ran, and one that became
+        write-only: the save ends the program with IO-Error 5 and says why, and the file
+        stays as it was."""
         table = entry(b"Ana", 50)
-        self.write("LITERFAL.REZ", table)
-        program = shlex.quote(LFLINUX)
-        if os.geteuid() == 0:
-            try:
-                user = pwd.getpwnam("nobody")
-            except KeyError:
-                self.skipTest("no user nobody to drop privileges to")
-            os.chown(self.path("LITERFAL.REZ"), user.pw_uid, user.pw_gid)
-            program = "setpriv --reuid=nobody --regid=nogroup --clear-groups " + \
-                shlex.quote(runnable_by_anyone(LFLINUX))
-        s = Sesio(self.dir, command=program + "; echo status=$?; stty -a; sleep 60")
-        self.sessions.append(s)
-        s.wait_for(menu_shown, "the menu")
-        os.chmod(self.path("LITERFAL.REZ"), 0o444)  # loaded already; the save will fail
-        s.send("1")
-        self.play_to_the_prompt(s)
-        s.send("Bertilo\r")
-        s.wait_for(lambda s: "status=" in s.raw.decode("utf-8", "replace"), "the end")
-        out = s.raw.decode("utf-8", "replace")
-        # Written on the normal screen, right after the way back from the game's.
-        self.assertRegex(out, r"\x1b\[\?1049lIO-Error 5 [^\n]*LITERFAL\.REZ[^\n]*\n")
-        self.assertIn("status=5", out)
-        s.wait_for(lambda s: " icanon " in s.raw.decode() and " echo " in s.raw.decode(),
-                   "the terminal in its own mode")
-        self.assertEqual(self.read("LITERFAL.REZ"), table)
-        self.assertEqual(sorted(os.listdir(self.dir)), ["LITERFAL.REZ", "VORTOJ.BIN"])
+        for mode, reason in [
+                (0o444, "Permission denied"),
+                (0o200, "cannot be read (Permission denied), so it is kept as it is")]:
+            with self.subTest(mode=oct(mode)):
+                self.write("LITERFAL.REZ", table)
+                os.chmod(self.path("LITERFAL.REZ"), 0o644)
+                program = shlex.quote(LFLINUX)
+                if os.geteuid() == 0:
+                    try:
+                        user = pwd.getpwnam("nobody")
+                    except KeyError:
+                        self.skipTest("no user nobody to drop privileges to")
+                    os.chown(self.path("LITERFAL.REZ"), user.pw_uid, user.pw_gid)
+                    program = "setpriv --reuid=nobody --regid=nogroup --clear-groups " + \
+                        shlex.quote(runnable_by_anyone(LFLINUX))
+                s = Sesio(self.dir, command=program + "; echo status=$?; stty -a; sleep 60")
+                self.sessions.append(s)
+                s.wait_for(menu_shown, "the menu")
+                os.chmod(self.path("LITERFAL.REZ"), mode)  # loaded already
+                s.send("1")
+                self.play_to_the_prompt(s)
+                s.send("Bertilo\r")
+                s.wait_for(lambda s: "status=" in s.raw.decode("utf-8", "replace"), "the end")
+                out = s.raw.decode("utf-8", "replace")
+                # Written on the normal screen, right after the way back from the game's.
+                self.assertRegex(out, r"\x1b\[\?1049lIO-Error 5 LITERFAL\.REZ: %s\r?\n"
+                                 % re.escape(reason))
+                self.assertIn("status=5", out)
+                s.wait_for(lambda s: " icanon " in s.raw.decode() and " echo " in s.raw.decode(),
+                           "the terminal in its own mode")
+                s.close()
+                os.chmod(self.path("LITERFAL.REZ"), 0o644)
+                self.assertEqual(self.read("LITERFAL.REZ"), table)
+                self.assertEqual(sorted(os.listdir(self.dir)), ["LITERFAL.REZ", "VORTOJ.BIN"])
 
 
 class Nomoj(Folder):
