@@ -51,13 +51,13 @@ int Run(QApplication& app) {
   TREZULTOJ rezultoj;
   ConnectResults(form2, rezultoj);
   if (rezultoj.Terminated) return 0;  // a bad results file: no game is played
-  // The box of the words' meanings, the game window's own.
-  auto* signifoj = new TSignifoj(&form2);
-  ConnectSignifoj(form2, *signifoj);
   form2.show();
-  // The meanings are an extra that the first look of the game does not wait for.
-  new AfterFirstExpose(form2.windowHandle(), [signifoj] {
+  // The meanings of the words and their box, the game window's own, are an extra that the
+  // game's first look does not wait for; no word is found before the letters have fallen.
+  new AfterFirstExpose(form2.windowHandle(), [&form2] {
     SetProgramIcon();
+    auto* signifoj = new TSignifoj(&form2);
+    ConnectSignifoj(form2, *signifoj);
     signifoj->LoadMeanings();
   });
   return app.exec();
