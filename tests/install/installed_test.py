@@ -53,6 +53,7 @@ def package_files(command_dir="usr/bin", changelog=False):
         "literfal-data": [
             "usr/share/literfal/VORTOJ.BIN",
             "usr/share/literfal/muziko.mid",
+            "usr/share/literfal/SIGNIFOJ.TXT",
         ] + [f"usr/share/icons/hicolor/{n}x{n}/apps/literfal.png" for n in ICON_SIZES],
         "lflinux": [
             f"{command_dir}/lflinux",
@@ -118,7 +119,7 @@ class Files(unittest.TestCase):
                 self.assertEqual((result.returncode, result.stderr), (0, ""))
 
     def test_data_files_are_the_shipped_ones(self):
-        for name in ("VORTOJ.BIN", "muziko.mid"):
+        for name in ("VORTOJ.BIN", "muziko.mid", "SIGNIFOJ.TXT"):
             with self.subTest(name=name):
                 self.assertEqual((PREFIX / "share/literfal" / name).read_bytes(),
                                  (SOURCE / "data" / name).read_bytes())
