@@ -262,12 +262,10 @@ def _section_pairs(arcs, finals, esperanto_side):
         visiting.add(state)
         found = []
         for target, given, got in arcs[state]:
-            if target in looping:
-                continue
             symbol = given if side == 0 else got
             if symbol.startswith("<"):
                 found.append(symbol)
-            else:
+            elif target not in looping:
                 found += [symbol + rest for rest in tail(target, side, visiting)]
         visiting.discard(state)
         tails[key] = sorted(set(found))
@@ -297,7 +295,9 @@ def _section_pairs(arcs, finals, esperanto_side):
             eo = (a, b)[esperanto_side]
             if "<" not in (given, got)[esperanto_side] and eo and eo not in LETTERS and eo[0] != "<":
                 continue
-            if target not in on_path and target not in looping:
+            if "<" in given + a and "<" in got + b:
+                pairs.append((given + a, got + b))  # both first tags: the rest are tags
+            elif target not in on_path and target not in looping:
                 on_path.add(target)
                 stack.append((target, given + a, got + b, 0))
         else:
