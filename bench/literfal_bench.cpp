@@ -24,6 +24,7 @@
 #include "plejdosiero.h"
 #include "reference_search.h"
 #include "reguloj.h"
+#include "signifdosiero.h"
 #include "silent_game.h"
 #include "vortdosiero.h"
 
@@ -358,6 +359,30 @@ void BM_LoadVortaroFenestra(benchmark::State& state) {
 }
 BENCHMARK(BM_INITVORT);
 BENCHMARK(BM_LoadVortaroFenestra);
+
+// The meanings of the words: loading SIGNIFOJ.TXT, and the look-up of a found word's
+// meaning (every word of the list in turn, in French, so that a word without a French
+// gloss falls back to English as the front ends ask).
+const std::string& SignifojPath() {
+  static const std::string path = VortojPath().substr(0, VortojPath().rfind('/') + 1) + kSignifojDosiero;
+  return path;
+}
+void BM_LoadSignifoj(benchmark::State& state) {
+  std::string noto;
+  for (auto _ : state) benchmark::DoNotOptimize(LoadSignifoj(noto, SignifojPath()));
+}
+void BM_Klarigu(benchmark::State& state) {
+  std::string noto;
+  static const std::optional<Signifoj> signifoj = LoadSignifoj(noto, SignifojPath());
+  if (!signifoj) {
+    state.SkipWithError(noto.c_str());
+    return;
+  }
+  RunLookups(state, TheKeys().hits,
+             [](const std::string& key) { return signifoj->Klarigu(key, "fr").has_value(); });
+}
+BENCHMARK(BM_LoadSignifoj);
+BENCHMARK(BM_Klarigu);
 
 // A results file with the default table in a temporary folder.
 class RezultDosiero {

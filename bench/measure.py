@@ -204,6 +204,8 @@ WHAT = {
     "BM_UnorderedSet_Misses": "the same misses in that set",
     "BM_EKZISTAS_vs_UnorderedSet": "all hits and misses through both, side by side in one run",
     "BM_INITVORT": "loading VORTOJ.BIN, console program",
+    "BM_LoadSignifoj": "loading SIGNIFOJ.TXT, the meanings of the words",
+    "BM_Klarigu": "the meaning of every word of VORTOJ.BIN in French (English where French has none)",
     "BM_LoadVortaroFenestra": "loading VORTOJ.BIN, windowed program",
     "BM_LoadPlejKonzola": "loading LITERFAL.REZ, console program",
     "BM_LoadPlejFenestra": "loading LITERFAL.REZ, windowed program",
