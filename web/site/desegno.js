@@ -90,49 +90,52 @@ function fillMark(ctx, mark, left, top, width, height, stroke) {
 // a mark stands over the middle of the letter, over its stem for the J. Clipped to the cell
 // all the same, so that a cell drawn again leaves nothing of its letter in a neighbour.
 function drawCell(ctx, code, x, y, w, h) {
+  if (code === 32) {
+    ctx.fillStyle = kFlava;
+    ctx.fillRect(x, y, w, h);
+    return;
+  }
   ctx.save();
   ctx.beginPath();
   ctx.rect(x, y, w, h);
   ctx.clip();
-  ctx.fillStyle = code === 32 ? kFlava : kNigra;
+  ctx.fillStyle = kNigra;
   ctx.fillRect(x, y, w, h);
-  if (code !== 32) {
-    const [letter, mark] = baseLetter(code);
-    const unitX = w / kCelLargho;
-    const unitY = h / kCelAlto;
-    const top = (mark ? kAkcentaSupro : kLiterSupro) * unitY;
-    const height = kLiterFundo * unitY - top;
-    ctx.font = `bold ${Math.max(1, Math.round(height / 0.73))}px ${kLiterTiparo}`;
-    ctx.textBaseline = "alphabetic";
-    ctx.textAlign = "left";
-    const ink = ctx.measureText(letter);
-    const inkHeight = ink.actualBoundingBoxAscent + ink.actualBoundingBoxDescent || height;
-    const inkWidth = ink.actualBoundingBoxLeft + ink.actualBoundingBoxRight || ink.width;
-    const scaleY = height / inkHeight;
-    const scaleX = Math.min(scaleY, (kLiterLargho * unitX) / inkWidth);
-    const centre = x + w / 2;
-    ctx.fillStyle = kBlanka;
-    ctx.save();
-    ctx.translate(centre, y + kLiterFundo * unitY);
-    ctx.scale(scaleX, scaleY);
-    ctx.fillText(
-      letter,
-      (ink.actualBoundingBoxLeft - ink.actualBoundingBoxRight) / 2,
-      -ink.actualBoundingBoxDescent,
-    );
-    ctx.restore();
-    if (mark) {
-      let middle = centre;
-      if (letter === "J") {
-        const stem = ctx.measureText("I");
-        const stemWidth = stem.actualBoundingBoxLeft + stem.actualBoundingBoxRight;
-        middle = centre + ((inkWidth - stemWidth) / 2) * scaleX;
-      }
-      const width = kMarkLargho * unitX;
-      const left = Math.min(x + w - unitX - width, Math.max(x + unitX, middle - width / 2));
-      fillMark(ctx, mark, left, y + kMarkSupro * unitY, width, kMarkAlto * unitY,
-               kMarkDikeco * Math.min(unitX, unitY));
+  const [letter, mark] = baseLetter(code);
+  const unitX = w / kCelLargho;
+  const unitY = h / kCelAlto;
+  const top = (mark ? kAkcentaSupro : kLiterSupro) * unitY;
+  const height = kLiterFundo * unitY - top;
+  ctx.font = `bold ${Math.max(1, Math.round(height / 0.73))}px ${kLiterTiparo}`;
+  ctx.textBaseline = "alphabetic";
+  ctx.textAlign = "left";
+  const ink = ctx.measureText(letter);
+  const inkHeight = ink.actualBoundingBoxAscent + ink.actualBoundingBoxDescent || height;
+  const inkWidth = ink.actualBoundingBoxLeft + ink.actualBoundingBoxRight || ink.width;
+  const scaleY = height / inkHeight;
+  const scaleX = Math.min(scaleY, (kLiterLargho * unitX) / inkWidth);
+  const centre = x + w / 2;
+  ctx.fillStyle = kBlanka;
+  ctx.save();
+  ctx.translate(centre, y + kLiterFundo * unitY);
+  ctx.scale(scaleX, scaleY);
+  ctx.fillText(
+    letter,
+    (ink.actualBoundingBoxLeft - ink.actualBoundingBoxRight) / 2,
+    -ink.actualBoundingBoxDescent,
+  );
+  ctx.restore();
+  if (mark) {
+    let middle = centre;
+    if (letter === "J") {
+      const stem = ctx.measureText("I");
+      const stemWidth = stem.actualBoundingBoxLeft + stem.actualBoundingBoxRight;
+      middle = centre + ((inkWidth - stemWidth) / 2) * scaleX;
     }
+    const width = kMarkLargho * unitX;
+    const left = Math.min(x + w - unitX - width, Math.max(x + unitX, middle - width / 2));
+    fillMark(ctx, mark, left, y + kMarkSupro * unitY, width, kMarkAlto * unitY,
+             kMarkDikeco * Math.min(unitX, unitY));
   }
   ctx.restore();
 }

@@ -5,6 +5,7 @@
 
 import { loadKerno, Komando } from "./kerno.js";
 import * as desegno from "./desegno.js";
+import { layOut } from "./plano.js";
 import * as rezultoj from "./rezultoj.js";
 import { Muziko } from "./sono.js";
 
@@ -50,65 +51,6 @@ function askName() {
       once: true,
     });
   });
-}
-
-// The arrangements of the page's parts. Side by side as in the desktop window (flanke), all
-// scaled together; or the well as large as the screen allows with the rest beside the list
-// at a readable size: under the well (stake), or to its right (apude, a phone on its side),
-// and on a touch screen the four buttons with them. The sizes of the parts around the list,
-// in CSS pixels, as stilo.css gives them.
-const kPoentLargho = 108; // the score's column: seven digits of 27 px Arial
-const kPanelSpaco = 12; // between the list and the score's column
-const kPanelRando = 6; // around the panel
-const kButonoj = [288, 56]; // the four buttons' row, width and height
-const kMalplejTusho = 24 / 28.5; // the scale that makes Play and Pause 24 px wide
-
-// Chooses the arrangement and the scale of the well for the screen and sizes the canvases for
-// them; returns their contexts (the well's, the list's). Run before the first paint, and
-// again whenever the screen changes.
-function layOut() {
-  const width = document.documentElement.clientWidth;
-  const height = window.innerHeight - $("menuo").offsetHeight;
-  const touch = window.matchMedia("(pointer: coarse)").matches;
-  // The list at its own size up to 1.4 times, where the screen is tall enough for it.
-  const listScale = Math.min(1.4, Math.max(1, height / 600));
-  const panel = [
-    desegno.kListLargho * listScale + kPanelSpaco + kPoentLargho + 2 * kPanelRando,
-    desegno.kListAlto * listScale + 2 * kPanelRando,
-  ];
-  const buttons = touch ? kButonoj : [0, 0];
-  const scales = {
-    flanke: Math.min(width / 536, height / 410),
-    stake: Math.min(width / 288, (height - panel[1] - buttons[1]) / 405),
-    apude: Math.min(
-      (width - kPanelSpaco - Math.max(panel[0], buttons[0])) / 288,
-      height / 405,
-      height >= panel[1] + buttons[1] ? Infinity : 0,
-    ),
-  };
-  let arrangement;
-  if (touch) {
-    // The buttons' arrangements, unless the desktop one is much larger and its buttons are
-    // large enough for a finger.
-    arrangement = scales.stake >= scales.apude ? "stake" : "apude";
-    const flanke = scales.flanke;
-    if (flanke >= kMalplejTusho && flanke > scales[arrangement] * 1.2) arrangement = "flanke";
-  } else {
-    arrangement = scales.stake > scales.flanke * 1.2 ? "stake" : "flanke";
-  }
-  for (const name of Object.keys(scales)) document.body.classList.toggle(name, name === arrangement);
-  $("butonoj").hidden = !(touch && arrangement !== "flanke");
-  const scale = Math.max(0.2, scales[arrangement]);
-  $("scenejo").style.setProperty("--s", String(scale));
-  return [
-    desegno.prepare($("kampo"), 288, 405, scale),
-    desegno.prepare(
-      $("listo"),
-      desegno.kListLargho,
-      desegno.kListAlto,
-      arrangement === "flanke" ? scale : listScale,
-    ),
-  ];
 }
 
 class Ludo {
@@ -224,7 +166,9 @@ class Ludo {
 
   // Lays the page out for the window and draws it all again.
   arrange() {
-    [this.boardContext, this.listContext] = layOut();
+    const { scale, listScale } = layOut();
+    this.boardContext = desegno.prepare($("kampo"), 288, 405, scale);
+    this.listContext = desegno.prepare($("listo"), desegno.kListLargho, desegno.kListAlto, listScale);
     this.shownBoard = null;
     this.shownWords = null;
     this.draw();
@@ -376,9 +320,8 @@ class Ludo {
 }
 
 async function start() {
-  // The page in its place and the empty well drawn while the rules and the words load.
-  const [well] = layOut();
-  desegno.drawBoard(well, new Uint8Array(desegno.kLargho * desegno.kLargho).fill(32));
+  // The page is in its place (plano.js), its empty well and list painted by the style sheet,
+  // while the rules and the words load.
   let kerno;
   try {
     kerno = await loadKerno();
@@ -387,7 +330,10 @@ async function start() {
     $("eraro").hidden = false;
     return;
   }
-  await rezultoj.load(kerno);
+  // The game starts in a task of its own, so that neither it nor the rules' load holds the
+  // page long; the results are read from the browser's store only when a game ends or they
+  // are shown.
+  await new Promise((resolve) => setTimeout(resolve));
   const ludo = new Ludo(kerno);
   ludo.listen();
   ludo.arrange();
