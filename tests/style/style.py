@@ -5,6 +5,9 @@
   style.py format SOURCE             every C++ file as the committed .clang-format lays it out
   style.py presets SOURCE            one minimum CMake version in CMakeLists.txt and the presets
   style.py tidy SOURCE BUILD FOLDER  the committed .clang-tidy finds nothing in FOLDER's files
+  style.py map SOURCE                the README's "Where things are" names every tracked file
+                                     of the program folders (by name, or by its name without
+                                     the extension for a header and its .cpp)
 
 Exits 77 (skipped) when clang-format or clang-tidy is missing.
 """
@@ -76,6 +79,35 @@ def check_tidy(source, build, folder):
     return 0 if result.returncode == 0 and not findings else 1
 
 
+# The folders the README's map describes file by file; the pictures and icons are named
+# there as a group, and every folder's CMakeLists.txt once for all.
+MAPPED = ("core/", "console/", "windowed/", "web/", "tools/", "scripts/", ".ci/", "bench/",
+          "cmake/", "packaging/")
+MAPPED_AS_GROUP = ("windowed/pictures/", "packaging/icons/")
+
+
+def check_map(source):
+    readme = (source / "README.md").read_text(encoding="utf-8")
+    start = readme.index("## Where things are")
+    end = readme.find("\n## ", start + 1)
+    section = readme[start:end if end >= 0 else len(readme)]
+    named = {word for quoted in re.findall(r"`([^`]+)`", section)
+             for word in re.split(r"[\s,]+", quoted)}
+    named |= {word.rstrip("/").rsplit("/", 1)[-1] for word in named}
+    listed = subprocess.run(["git", "-C", str(source), "ls-files", "-z", "--", *MAPPED],
+                            capture_output=True, check=True).stdout.decode().split("\0")
+    missing = []
+    for path in filter(None, listed):
+        name = path.rsplit("/", 1)[-1]
+        if path.startswith(MAPPED_AS_GROUP) or name == "CMakeLists.txt":
+            continue
+        if name not in named and name.split(".")[0] not in named:
+            missing.append(path)
+    for path in missing:
+        print(f"README.md, Where things are: {path} is not named")
+    return 1 if missing else 0
+
+
 def main(argv):
     what, source = argv[1], Path(argv[2])
     if what == "format":
@@ -84,6 +116,8 @@ def main(argv):
         return check_presets(source)
     if what == "tidy":
         return check_tidy(source, Path(argv[3]), argv[4])
+    if what == "map":
+        return check_map(source)
     print(__doc__)
     return 2
 
