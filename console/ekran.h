@@ -35,7 +35,8 @@ class Ekran {
   void PUTLETTER(int x, int y, std::uint8_t ch);
   // Rebuilds the whole play screen from the game state and writes rows 1 to 21.
   void REDRAW(const Stato& stato, Output& eligo);
-  // Puts one board cell into the buffer and rewrites its two rows; the cursor rests at 1,1.
+  // BMD, the game's own name for showing one board cell: puts the cell into the buffer and
+  // rewrites its two rows; the cursor rests at 1,1.
   void BMD(const Stato& stato, int row, int col, Output& eligo);
 
   // A removed word: the lines move up and line 4 gets the points (7 wide), a space, the word.

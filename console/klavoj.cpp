@@ -50,7 +50,7 @@ void KeyDecoder::Feed(unsigned char byte) {
   }
 }
 
-void KeyDecoder::Pause() {
+void KeyDecoder::EscapeDelayPassed() {
   if (phase_ == Phase::Escape) keys_.push_back(kEscape);
   phase_ = Phase::Plain;
 }

@@ -21,7 +21,7 @@ class KeyDecoder {
   void Feed(unsigned char byte);
   // Nothing more arrived within the Escape delay: a waiting Escape becomes the key 27 and
   // an unfinished sequence is dropped.
-  void Pause();
+  void EscapeDelayPassed();
   // A byte waits for the rest of a sequence; the caller pauses after the delay.
   bool Pending() const { return phase_ != Phase::Plain; }
 

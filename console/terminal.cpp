@@ -34,10 +34,10 @@ constexpr std::string_view kShowCursor = "\x1b[?25h";
 
 // Shared with the fault handlers and the terminate handler, so kept outside the object.
 termios g_originala{};
-volatile std::sig_atomic_t g_aktiva = 0;       // the terminal is in our mode
+volatile std::sig_atomic_t g_active = 0;       // the terminal is in our mode
 bool g_sekvencoj = false;                      // the terminal knows the sequences above
 volatile std::sig_atomic_t g_alternativa = 0;  // we are on the alternate screen
-volatile std::sig_atomic_t g_kasita = 0;       // the cursor is to be hidden there
+volatile std::sig_atomic_t g_hidden = 0;       // the cursor is to be hidden there
 
 // Async-signal-safe: write() only. A failed write is left alone: this is a way out.
 void WriteDirect(std::string_view bytes) {
@@ -89,7 +89,7 @@ Terminal::Terminal() : signals_(KeepMode()) {
   // A dumb terminal, or none named, gets none of the screen and cursor sequences.
   const char* term = std::getenv("TERM");
   g_sekvencoj = term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
-  g_aktiva = 1;
+  g_active = 1;
   ApplyMode();
   EnterScreen();
 }
@@ -97,8 +97,8 @@ Terminal::Terminal() : signals_(KeepMode()) {
 Terminal::~Terminal() { Restore(); }
 
 void Terminal::Restore() {
-  if (!g_aktiva) return;
-  g_aktiva = 0;
+  if (!g_active) return;
+  g_active = 0;
   LeaveScreen();
   tcsetattr(STDIN_FILENO, TCSADRAIN, &g_originala);
 }
@@ -107,14 +107,14 @@ void Terminal::EnterScreen() {
   if (!g_sekvencoj || g_alternativa) return;
   g_alternativa = 1;  // set first: a leave follows even a write that failed half-way
   std::string bytes(kEnterScreen);
-  if (g_kasita) bytes += kHideCursor;
+  if (g_hidden) bytes += kHideCursor;
   output_.insert(0, bytes);
   Flush();
 }
 
 void Terminal::CursorVisible(bool visible) {
-  if (g_kasita == !visible) return;
-  g_kasita = !visible;
+  if (g_hidden == !visible) return;
+  g_hidden = !visible;
   if (g_alternativa) output_ += visible ? kShowCursor : kHideCursor;
 }
 
@@ -155,7 +155,7 @@ void Terminal::HandleSignals() {
     // shell's: nothing restores it on the way out.
     LeaveScreen();
     tcsetattr(STDIN_FILENO, TCSADRAIN, &g_originala);
-    g_aktiva = 0;
+    g_active = 0;
     signals_.Stop();
   }
   if (signals_.TakeResume()) {
@@ -163,7 +163,7 @@ void Terminal::HandleSignals() {
     // once, the terminal left as the shell has it. After `bg` it waits, touching nothing.
     signals_.EndIfAsked();
     AwaitForeground();
-    g_aktiva = 1;
+    g_active = 1;
     EnterScreen();
     ApplyMode();
     redraw_ = true;
@@ -262,7 +262,7 @@ void Terminal::Pump(int timeoutMs) {
   }
   const short events = PollInput(timeoutMs);
   if (events & kInputEvents) ReadAvailable((events & POLLIN) == 0);
-  if (decoder_.Pending() && MonotonicMs() >= escapeDeadline_) decoder_.Pause();
+  if (decoder_.Pending() && MonotonicMs() >= escapeDeadline_) decoder_.EscapeDelayPassed();
 }
 
 bool Terminal::KeyPressed() {

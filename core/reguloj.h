@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The rules of the game, shared by both programs: the board, the letter in play with
-// its tick and keys, and the word search with its scoring, levels and speed.
+// The rules of the game, shared by the three front ends (console, window, page): the board, the
+// letter in play with its tick and keys, and the word search with its scoring, levels and speed.
 #pragma once
 
 #include <array>
@@ -36,7 +36,7 @@ struct Stato {
   std::int32_t NIVELO = 0;
   std::int32_t LASTNIVELO = 0;
   std::int16_t INTERVAL = kKomencaIntervalo;
-  bool FINO = false;  // console program: the game loop stops
+  bool FINO = false;  // the game is over (set at every game over, and by Escape in the console)
 
   std::uint8_t& Cell(int row, int col) { return KRUCVORTO[row * kLargho + col]; }
   std::uint8_t Cell(int row, int col) const { return KRUCVORTO[row * kLargho + col]; }

@@ -82,7 +82,7 @@ class FakeTerminal final : public Console {
   // Bytes that arrive together; nothing follows them within the Escape delay.
   void Type(std::string_view bytes) {
     for (char c : bytes) decoder_.Feed(static_cast<unsigned char>(c));
-    decoder_.Pause();
+    decoder_.EscapeDelayPassed();
   }
   // The line the name prompt reads next (without its Enter).
   void TypeLine(std::string line) { line_ = std::move(line); }

@@ -30,7 +30,7 @@ std::string Decode(std::string_view input) {
   std::string keys;
   for (char c : input) {
     if (c == '|') {
-      decoder.Pause();
+      decoder.EscapeDelayPassed();
     } else {
       decoder.Feed(static_cast<unsigned char>(c));
     }

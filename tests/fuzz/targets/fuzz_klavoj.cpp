@@ -91,14 +91,14 @@ void WholeSequencesNeverLeakKeys(const std::uint8_t* data, std::size_t size) {
       }
       case 2:  // a lone Escape: nothing follows it within the delay
         dekodilo.Feed(kEscape);
-        dekodilo.Pause();
+        dekodilo.EscapeDelayPassed();
         expected.push_back(kEscape);
         break;
       default:
         for (std::uint8_t byte : Sequence(recipe)) dekodilo.Feed(byte);
         break;
     }
-    if (pick & 0x10) dekodilo.Pause();  // a pause between two pieces changes nothing
+    if (pick & 0x10) dekodilo.EscapeDelayPassed();  // a pause between two pieces changes nothing
     if (pick & 0x20) drain();
     FUZZ_CHECK(!dekodilo.Pending());
   }
@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool pause = i == size || data[i] == kPauzo;
     if (pause) {
       if (i > 0 && data[i - 1] == kEscape) ++escapesThenPause;
-      dekodilo.Pause();
+      dekodilo.EscapeDelayPassed();
       FUZZ_CHECK(!dekodilo.Pending());
     } else {
       const std::uint8_t byte = data[i];
