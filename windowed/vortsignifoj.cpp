@@ -143,15 +143,16 @@ QString TSignifoj::TekstoPor(std::string_view codes) const {
 
 void TSignifoj::WatchList(QListWidget* list) {
   watched_ = list;
-  list->viewport()->installEventFilter(this);
+  watchedViewport_ = list->viewport();
+  watchedViewport_->installEventFilter(this);
 }
 
 // The found-words list is disabled, so that it never takes the focus; its events still pass
-// through here first.
+// through here first. The viewport is known by its address alone: while the game window is
+// taken down, its events come from a list that is half gone.
 bool TSignifoj::eventFilter(QObject* watched, QEvent* event) {
-  if (watched_ == nullptr || watched != watched_->viewport()) {
+  if (watched == nullptr || watched != watchedViewport_)
     return QWidget::eventFilter(watched, event);
-  }
   if (event->type() == QEvent::ToolTip) {
     const auto* help = static_cast<QHelpEvent*>(event);
     const QListWidgetItem* item = watched_->itemAt(help->pos());

@@ -71,7 +71,8 @@ class TSignifoj : public QWidget {
   const Tekstoj* tekstoj_;           // the box's own texts, in the player's language
   std::vector<std::string> nuna_;    // the words of this game, in the order found
   std::vector<std::string> antaua_;  // the words of the game before
-  QListWidget* watched_ = nullptr;
+  QListWidget* watched_ = nullptr;   // the found-words list
+  QObject* watchedViewport_ = nullptr;
   bool placed_ = false;
 };
 
