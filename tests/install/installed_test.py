@@ -206,6 +206,21 @@ class ManPages(unittest.TestCase):
                 self.assertEqual(data[4:8], b"\0\0\0\0")  # no time stamp
                 self.assertEqual(gzip.decompress(data), MAN_SOURCES[program].read_bytes())
 
+    def test_pages_headers_give_one_date_and_the_release(self):
+        # .TH TITLE SECTION DATE SOURCE MANUAL, in both pages (the windowed one included).
+        version = run(["dpkg-parsechangelog", "-l", str(SOURCE / "debian/changelog"), "-S", "Version"],
+                      check=True).stdout.strip()
+        dates = set()
+        for program, source in MAN_SOURCES.items():
+            with self.subTest(program=program):
+                header = next(line for line in source.read_text().splitlines() if line.startswith(".TH "))
+                title, section, date, release, manual = shlex.split(header)[1:]
+                self.assertEqual((title, section, release, manual),
+                                 (program.upper(), "6", f"Literfal {version}", "Games"))
+                self.assertRegex(date, r"^\d{4}-\d\d-\d\d$")
+                dates.add(date)
+        self.assertEqual(len(dates), 1, dates)
+
 
 class Launcher(unittest.TestCase):
     """The installed lflinux command run from a folder with HOME in a temporary folder."""
