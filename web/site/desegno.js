@@ -178,6 +178,11 @@ function inkOf(ctx, character) {
 
 export function drawList(ctx, words) {
   const { width } = ctx.canvas;
+  if (words.length === 0) {
+    // The style sheet's white shows through: no font is needed for an empty list.
+    ctx.clearRect(0, 0, width, ctx.canvas.height);
+    return;
+  }
   const unit = width / kListLargho;
   ctx.setTransform(unit, 0, 0, unit, 0, 0);
   ctx.fillStyle = kBlanka;
@@ -207,6 +212,17 @@ export function drawList(ctx, words) {
     ctx.fillText(base, 2, top + kAkcentStrio);
   });
   ctx.setTransform(1, 0, 0, 1, 0, 0);
+}
+
+// Has the browser find the letters' and the list's fonts, once, while the page is idle, so
+// that drawing the first letter or word does not wait for them.
+export function prepareFonts(ctx) {
+  ctx.save();
+  for (const font of [`bold 40px ${kLiterTiparo}`, `11px ${kListTiparo}`]) {
+    ctx.font = font;
+    ctx.measureText("A");
+  }
+  ctx.restore();
 }
 
 // The column under a point of the well's canvas (client coordinates), 0 to 8.

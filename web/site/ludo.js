@@ -164,14 +164,14 @@ class Ludo {
     }
   }
 
-  // Lays the page out for the window and draws it all again.
+  // Lays the page out for the window; it is all drawn again in the next frame.
   arrange() {
     const { scale, listScale } = layOut();
     this.boardContext = desegno.prepare($("kampo"), 288, 405, scale);
     this.listContext = desegno.prepare($("listo"), desegno.kListLargho, desegno.kListAlto, listScale);
     this.shownBoard = null;
     this.shownWords = null;
-    this.draw();
+    this.requestDraw();
   }
 
   // ---- The menu ----
@@ -338,6 +338,9 @@ async function start() {
   ludo.listen();
   ludo.arrange();
   ludo.newGame();
+  // The fonts of the letters and of the list, which the empty well and list do not need, are
+  // had while the page is idle, before the first letter falls.
+  (window.requestIdleCallback ?? setTimeout)(() => desegno.prepareFonts(ludo.boardContext));
   const sw = navigator.serviceWorker;
   const worker = sw ? sw.register("sw.js").catch(() => null) : null;
   // The meanings of the found words come once the game plays: they never delay it.
