@@ -66,7 +66,7 @@ END = "<!-- measure_web: end -->"
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 SERVE = os.path.join(ROOT, "scripts", "serve-web")
 MARK = "literfal-unua-bildo"
-WAIT = 60
+WAIT = 120  # seconds: an upper bound for anything to happen on a loaded machine, never a figure
 CHROMIUM_FLAGS = ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
                   "--disable-background-networking", "--disable-component-update",
                   "--disable-sync"] + (["--no-sandbox"] if os.geteuid() == 0 else [])
@@ -318,8 +318,7 @@ def music_fetched(browser, site):
              ".some((e) => e.name.endsWith('/muziko.ogg'))")
     before_play = browser.execute_script(music)
     browser.find_element(By.ID, "ludu").click()
-    after_play = bool(wait_until(lambda: browser.execute_script(music), "the music after Play",
-                                 timeout=15))
+    after_play = bool(wait_until(lambda: browser.execute_script(music), "the music after Play"))
     browser.find_element(By.ID, "pauzu").click()
     return before_play, after_play
 
@@ -483,7 +482,7 @@ def lighthouse(folder, address, work):
         ran = subprocess.run(
             [program, address, "--only-categories=" + ",".join(CATEGORIES), "--output=json",
              "--output-path=" + path, "--quiet", "--chrome-flags=" + " ".join(CHROMIUM_FLAGS)]
-            + extra, capture_output=True, text=True, timeout=300,
+            + extra, capture_output=True, text=True, timeout=10 * WAIT,
             env=dict(os.environ, CHROME_PATH="/usr/bin/chromium"))
         if ran.returncode != 0 or not os.path.exists(path):
             return None, "lighthouse: " + (ran.stderr or ran.stdout)[-800:]

@@ -30,12 +30,15 @@ import tempfile
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "support"))
+import literfal_test  # noqa: E402
 from results_section import write_section  # noqa: E402
 
 BEGIN = "<!-- measure_windowed: begin -->"
 END = "<!-- measure_windowed: end -->"
 TITLE = "L I T E R F A L"
 PLAY_GREEN = (0, 160, 0)  # the Play button's triangle
+WAIT = 60  # seconds: an upper bound for anything to appear on a loaded machine, never a figure
 
 BARE_SOURCE = r"""
 #include <QApplication>
@@ -80,14 +83,19 @@ def start_xvfb(work):
                                  "800x600x24", "-nolisten", "tcp", "-noreset"],
                                 pass_fds=(out.fileno(),), stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
-    for _ in range(100):
+
+    def display():
         with open(display_file) as f:
             number = f.read().strip()
-        if number and subprocess.run(["xdpyinfo", "-display", ":" + number],
-                                     capture_output=True).returncode == 0:
-            return xvfb, ":" + number
-        time.sleep(0.1)
-    sys.exit("Xvfb did not start")
+        return number and subprocess.run(["xdpyinfo", "-display", ":" + number],
+                                         capture_output=True).returncode == 0 and ":" + number
+
+    try:
+        return xvfb, literfal_test.wait_until(display, "Xvfb to start", WAIT)
+    except AssertionError:
+        xvfb.kill()
+        xvfb.wait()
+        raise
 
 
 class Program:
@@ -184,18 +192,13 @@ def play_button(window, work, env):
 def click_play(env, work):
     window = subprocess.run(["xdotool", "search", "--name", f"^{TITLE}$"], check=True,
                             capture_output=True, text=True, env=env).stdout.split()[0]
-    for _ in range(50):  # Play is offered once the music engine is ready
-        spot = play_button(window, work, env)
-        if spot is not None:
-            break
-        time.sleep(0.1)
-    else:
-        sys.exit("no Play button to be seen")
+    # Play is offered once the music engine is ready.
+    spot = literfal_test.wait_until(lambda: play_button(window, work, env), "the Play button",
+                                    WAIT)
     subprocess.run(["xdotool", "mousemove", "--window", window, str(spot[0]), str(spot[1]),
                     "click", "1"], check=True, env=env)
-    time.sleep(0.3)
-    if play_button(window, work, env) is not None:
-        sys.exit("Play did not start the music")
+    literfal_test.wait_until(lambda: play_button(window, work, env) is None,
+                             "Play to start the music (its triangle grey)", WAIT)
 
 
 def game_folder(work, data):
