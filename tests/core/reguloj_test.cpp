@@ -363,6 +363,34 @@ TEST(WordSearch, LongerWordFromTheSameStartAndWordsInsideRuns) {
             (Events{"word KATO 16", "score 16", "interval 450", "redraw"}));
 }
 
+// A list whose words use every letter on the board, so that no letter is a gap to the
+// search and the lengths it tries are what decide: a seven-letter word is found whole, and a
+// word inside a longer run of letters is found at each place it stands.
+TEST(WordSearch, SevenLettersAndWordsInsideLongerRuns) {
+  struct Case {
+    const char* what;
+    const char* row8;
+    Events events;
+    const char* after;
+  } cases[] = {
+      {"seven letters beat the three at their start",
+       "ABCDEFG",
+       {"word ABCDEFG 128", "score 128", "interval 450", "redraw"},
+       "         "},
+      {"a word inside a run of nine, then again in what is left",
+       "GCABGGCAB",
+       {"word CAB 8", "score 8", "interval 450", "redraw", "word CAB 8", "score 16", "redraw"},
+       "G   GG   "},
+  };
+  for (const Case& c : cases) {
+    Game game(kKonzolaKolumno, {"ABCDEFG", "ABC", "CAB", "GGG", "DEF"});
+    game.Put(8, 0, c.row8);
+    game.ludo.CIUJVORTOJ();
+    EXPECT_EQ(game.recorder.TakeEvents(), c.events) << c.what;
+    EXPECT_EQ(game.Row(8), c.after) << c.what;
+  }
+}
+
 TEST(WordSearch, TieBreaksFollowTheScanOrder) {
   struct Case {
     const char* what;
