@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "programo.h"
 
+#include <algorithm>
 #include <chrono>
 #include <iterator>
 #include <utility>
@@ -212,6 +213,9 @@ void Lflinux::ShowCell(int row, int col) { ekran_.BMD(ludo_.stato, row, col, t_)
 
 void Lflinux::WordFound(std::string_view word, std::int32_t points) {
   ekran_.AldonuVorton(word, points);
+  if (std::find(trovitaj_.begin(), trovitaj_.end(), word) == trovitaj_.end()) {
+    trovitaj_.emplace_back(word);
+  }
 }
 
 void Lflinux::RedrawBoard() { ekran_.REDRAW(ludo_.stato, t_); }

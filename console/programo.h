@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console.h"
 #include "ekran.h"
@@ -31,6 +32,9 @@ class Lflinux final : public Observanto {
 
   // The game as it stands: the last game's board and score while the menu is shown.
   const Stato& Ludo() const { return ludo_.stato; }
+  // The words found since the program started (letter codes), each once, in the order they
+  // were first found: what lflinux --signifoj explains once the program has ended.
+  const std::vector<std::string>& TrovitajVortoj() const { return trovitaj_; }
 
  private:
   bool GrandaSufiche() const;
@@ -55,6 +59,7 @@ class Lflinux final : public Observanto {
   Reguloj ludo_;
   Ekran ekran_;
   Plej PLEJ;
+  std::vector<std::string> trovitaj_;
 };
 
 }  // namespace literfal

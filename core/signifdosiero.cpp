@@ -23,11 +23,11 @@ std::string ReadWhole(const std::string& path) {
     text.resize(had + kPeco);
     const std::size_t got = ReadUpTo(fd, text.data() + had, kPeco, path);
     text.resize(had + got);
-    if (got < kPeco) break;
     if (text.size() > kPlejGranda) {
       ::close(fd);
       throw IoError(kLegEraro, path, "file is too large");
     }
+    if (got < kPeco) break;
   }
   ::close(fd);
   return text;

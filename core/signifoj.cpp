@@ -127,11 +127,24 @@ std::vector<std::string_view> Fields(std::string_view line) {
   return fields;
 }
 
+// A control character of C0, DEL or C1 (U+0080..U+009F, "\xC2\x80".."\xC2\x9F" in the UTF-8
+// text): a terminal would act on it rather than show it.
 bool HasControl(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7F;
-  });
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte == 0x7F) return true;
+    if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// `text` read whole as a decimal number.
+bool WholeNumber(std::string_view text, std::size_t& number) {
+  const char* const end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, number);
+  return error == std::errc() && stop == end;
 }
 
 bool IsLanguageCode(std::string_view code) {
@@ -149,22 +162,35 @@ std::string LanguageOf(std::string_view locale) {
   return language;
 }
 
-void Read(std::string_view spelling, std::size_t at, std::string& codes,
-          std::vector<std::string>& out);
+// A reading of a typed word: its letter codes, and how many of its letters are guesses
+// (an h-system "ch" read as ĉ, a "u" read as ŭ).
+struct Reading {
+  std::string codes;
+  int guesses = 0;
+};
+
+void Read(std::string_view spelling, std::size_t at, Reading& reading, std::vector<Reading>& out);
 
 // Continues a reading with `code` for the letters up to `next`.
-void ReadOn(std::string_view spelling, std::size_t next, unsigned char code, std::string& codes,
-            std::vector<std::string>& out) {
-  if (codes.size() == kRikordo - 1) return;  // longer than any word
-  codes += static_cast<char>(code);
-  Read(spelling, next, codes, out);
-  codes.pop_back();
+void ReadOn(std::string_view spelling, std::size_t next, unsigned char code, bool guess,
+            Reading& reading, std::vector<Reading>& out) {
+  if (reading.codes.size() == kRikordo - 1) return;  // longer than any word
+  reading.codes += static_cast<char>(code);
+  reading.guesses += guess ? 1 : 0;
+  Read(spelling, next, reading, out);
+  reading.guesses -= guess ? 1 : 0;
+  reading.codes.pop_back();
 }
 
-void Read(std::string_view spelling, std::size_t at, std::string& codes,
-          std::vector<std::string>& out) {
+void Read(std::string_view spelling, std::size_t at, Reading& reading, std::vector<Reading>& out) {
   if (at == spelling.size()) {
-    if (std::find(out.begin(), out.end(), codes) == out.end()) out.push_back(codes);
+    const auto same = std::find_if(out.begin(), out.end(),
+                                   [&](const Reading& r) { return r.codes == reading.codes; });
+    if (same == out.end()) {
+      out.push_back(reading);
+    } else {
+      same->guesses = std::min(same->guesses, reading.guesses);
+    }
     return;
   }
   const char32_t c = Lower(NextChar(spelling, at));
@@ -178,13 +204,16 @@ void Read(std::string_view spelling, std::size_t at, std::string& codes,
     const char lowerAfter =
         (after >= 'A' && after <= 'Z') ? static_cast<char>(after - 'A' + 'a') : after;
     if (lowerAfter == 'x' || after == (c == 'u' ? '~' : '^')) {
-      ReadOn(spelling, at + 1, accented, codes, out);  // x-system or a mark after the letter
+      // x-system or a mark after the letter: no guess
+      ReadOn(spelling, at + 1, accented, false, reading, out);
       return;
     }
-    if (lowerAfter == 'h' && c != 'u') ReadOn(spelling, at + 1, accented, codes, out);  // h-system
+    if (lowerAfter == 'h' && c != 'u') {
+      ReadOn(spelling, at + 1, accented, true, reading, out);  // h-system
+    }
   }
-  if (c == 'u') ReadOn(spelling, at, 95, codes, out);  // the h-system writes ŭ as u
-  ReadOn(spelling, at, plain, codes, out);
+  if (c == 'u') ReadOn(spelling, at, 95, true, reading, out);  // the h-system writes ŭ as u
+  ReadOn(spelling, at, plain, false, reading, out);
 }
 
 }  // namespace
@@ -205,13 +234,21 @@ std::string Utf8El(std::string_view codes) {
 }
 
 std::vector<std::string> KodojEl(std::string_view spelling) {
-  std::vector<std::string> readings;
-  if (spelling.empty() || spelling.size() > kPlejLongaTajpo) return readings;
-  std::string codes;
-  Read(spelling, 0, codes, readings);
-  // Only readings of a word's length; the readings with the fewest guesses first.
-  std::erase_if(readings, [](const std::string& r) { return r.size() < 3; });
-  return readings;
+  if (spelling.empty() || spelling.size() > kPlejLongaTajpo) return {};
+  std::vector<Reading> readings;
+  Reading reading;
+  Read(spelling, 0, reading, readings);
+  // Only readings of a word's length; the readings with the fewest guesses first, so that
+  // a word typed as it is written comes before what its letters could stand for.
+  std::erase_if(readings, [](const Reading& r) { return r.codes.size() < 3; });
+  std::vector<std::string> codes;
+  codes.reserve(readings.size());
+  for (int guesses = 0; codes.size() < readings.size(); ++guesses) {
+    for (Reading& r : readings) {
+      if (r.guesses == guesses) codes.push_back(std::move(r.codes));
+    }
+  }
+  return codes;
 }
 
 std::string AsciiEl(std::string_view utf8) {
@@ -226,7 +263,8 @@ std::string AsciiEl(std::string_view utf8) {
       continue;
     }
     if (const unsigned char code = CodeOfLower(Lower(c)); IsAccented(code)) {
-      out += c == Lower(c) ? BaseLetter(code) - 'A' + 'a' : BaseLetter(code);
+      const char base = BaseLetter(code);
+      out += c == Lower(c) ? static_cast<char>(base - 'A' + 'a') : base;
       out += 'x';
     } else if (c >= 0xC0 && c <= 0xFF) {
       out += kLatin1[c - 0xC0];
@@ -234,6 +272,10 @@ std::string AsciiEl(std::string_view utf8) {
       out += c == 0x152 ? "OE" : "oe";
     } else if (c == 0xB7) {
       out += '.';
+    } else if (c == 0xA0 || c == 0x202F) {
+      out += ' ';  // the no-break spaces of French text
+    } else if (c == 0x201C || c == 0x201D || c == 0xAB || c == 0xBB) {
+      out += '"';
     } else if (c == 0x2018 || c == 0x2019) {
       out += '\'';
     } else if (c == 0x2013 || c == 0x2014) {
@@ -250,9 +292,9 @@ std::string ElektuLingvon(const std::vector<std::string>& haveblaj, std::string_
   const auto have = [&](const std::string& language) {
     return std::find(haveblaj.begin(), haveblaj.end(), language) != haveblaj.end();
   };
-  if (const std::string chosen = LanguageOf(elekto); have(chosen)) return chosen;
+  if (std::string chosen = LanguageOf(elekto); have(chosen)) return chosen;
   for (const std::string& preference : preferoj) {
-    if (const std::string language = LanguageOf(preference); have(language)) return language;
+    if (std::string language = LanguageOf(preference); have(language)) return language;
   }
   return std::string(kBazaLingvo);
 }
@@ -301,9 +343,7 @@ std::optional<Signifoj> Signifoj::FromText(std::string_view text, std::string& e
 
   const std::vector<std::string_view> head = Fields(nextLine());
   std::size_t count = 0;
-  if (head.size() != 2 || head[0] != kSignifojKapo ||
-      std::from_chars(head[1].data(), head[1].data() + head[1].size(), count).ec != std::errc() ||
-      count == 0) {
+  if (head.size() != 2 || head[0] != kSignifojKapo || !WholeNumber(head[1], count) || count == 0) {
     return fail("not a file of meanings (it must begin \"" + std::string(kSignifojKapo) +
                 "\" and the number of words)");
   }

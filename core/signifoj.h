@@ -3,14 +3,15 @@
 // that tools/make_signifoj.py makes from Debian's bilingual dictionaries.
 //
 // The file is UTF-8 text, lines ended by "\n", fields separated by a tab:
-//   LITERFAL-SIGNIFOJ 1                     the first line, exactly
+//   LITERFAL-SIGNIFOJ 1<TAB>17702           the format, then the number of words
 //   en<TAB>fr<TAB>es                        the languages of the glosses, in column order
 //   aer·as<TAB>to air (present tense)<TAB>aérer (présent)<TAB>airear (presente)
 //   ...                                     one line for each word, in the word order
 // A word's line starts with its parts (the word in lower case, its parts joined by "·"),
 // then one gloss for each language; an empty gloss means that the sources have no
-// meaning for it in that language. Nothing here reads files: the programs read the bytes
-// (signifdosiero.h), the web page fetches them.
+// meaning for it in that language. A gloss holds no control character (C0, DEL or C1),
+// so that it can be written to a terminal as it is. Nothing here reads files: the
+// programs read the bytes (signifdosiero.h), the web page fetches them.
 #pragma once
 
 #include <cstddef>
@@ -68,13 +69,16 @@ std::string Utf8El(std::string_view codes);
 
 // The letter codes a word typed by a person can stand for: real letters ("ĉevalo"), the
 // x-system ("cxevalo"), the h-system ("chevalo", also "au" for "aŭ"), or a mark after the
-// letter ("c^evalo"), in any case. Where a spelling is ambiguous (h-system "ch" can be
-// c + h) every reading is given; nothing when the text holds a character of none of them.
+// letter ("c^evalo", "u~"), in any case. Where a spelling is ambiguous (h-system "ch" can be
+// c + h) every reading is given, those with the fewest letters guessed first ("auto":
+// "AUTO", then "A_TO"); nothing when the text holds a character of none of them or
+// stands for no word of 3 to 7 letters.
 std::vector<std::string> KodojEl(std::string_view spelling);
 
 // Text for a terminal that cannot show UTF-8: Esperanto's letters in the x-system ("cx"),
-// other accented Latin letters as their base letter, the middle dot as "." and anything
-// else outside ASCII as "?".
+// other accented Latin letters as their base letter ("oe" for "œ"), the middle dot as ".",
+// dashes, quotation marks and no-break spaces as their plain ASCII likes, and anything else
+// outside ASCII as "?".
 std::string AsciiEl(std::string_view utf8);
 
 // The language to show: `elekto` when one is set (a setting such as LITERFAL_LINGVO),

@@ -24,7 +24,8 @@ import pyte
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from literfal_test import entry, read_file, runnable_by_anyone, word_list, write_file  # noqa: E402
+from literfal_test import (LETTERS, entry, read_file, runnable_by_anyone, signifoj,  # noqa: E402
+                           utf8_word, word_list, write_file)
 
 LFLINUX = None  # set from the command line
 
@@ -64,7 +65,7 @@ class Sesio:
         self.screen = pyte.Screen(columns, rows)
         self.stream = pyte.ByteStream(self.screen)
         self.raw = b""
-        env = dict(os.environ, LC_ALL="C.UTF-8", **(env or {}))
+        env = {**os.environ, "LC_ALL": "C.UTF-8", **(env or {})}
         env.pop("TERM", None)
         if term is not None:
             env["TERM"] = term
@@ -748,6 +749,195 @@ class Terminalo(Folder):
                    s.lines()[2][50:62] == "Rezulto    0", "the whole play screen again")
         self.assertFalse(menu_shown(s))
         s.wait_for(menu_shown, "the menu", poke=lambda: s.send("\x1b"))
+
+
+# Every three-letter word of the game's letters but Ĥ and Ĵ (17,576 of the list's 17,702
+# records): three letters come to rest on each other in a column and read a word, unless one
+# of them is Ĥ or Ĵ.
+THREE = sorted(bytes([a, b, c]) for a in LETTERS for b in LETTERS for c in LETTERS
+               if 94 not in (a, b, c) and 96 not in (a, b, c))
+
+
+def parts(codes):
+    return utf8_word(codes[:2]) + "·" + utf8_word(codes[2:])
+
+
+def meanings(codes):
+    """(English, French) of a word of THREE; the French long enough to be wrapped in 50
+    columns."""
+    word = utf8_word(codes)
+    return ("sense of “%s”" % word,
+            "sens équivalent de %s, une phrase assez longue pour deux lignes" % word)
+
+
+def as_ascii(text):
+    """What lflinux writes for `text` on a terminal without UTF-8 (the letters of THREE's
+    meanings only)."""
+    for letter, written in (("·", "."), ("—", "-"), ("“", '"'), ("”", '"'), ("é", "e"),
+                            ("ŝ", "sx"), ("ĝ", "gx"), ("ĉ", "cx"), ("ŭ", "ux")):
+        text = text.replace(letter, written)
+    return text
+
+
+MARKED = {("^", "S"): "ŝ", ("^", "G"): "ĝ", ("^", "C"): "ĉ", ("^", "H"): "ĥ", ("^", "J"): "ĵ",
+          ("~", "U"): "ŭ"}
+
+
+def panel_words(s):
+    """The found words in the side panel (rows 10 to 16), oldest first, with their real
+    letters: the base letters, and the marks on the row above."""
+    found = []
+    for row in range(10, 17, 2):
+        shown = re.match(r" *\d+ (\S+)", s.lines()[row - 1][50:])
+        if shown:
+            marks = s.lines()[row - 2][50 + shown.start(1):]
+            found.append("".join(MARKED.get((mark, letter), letter.lower())
+                                 for letter, mark in zip(shown.group(1), marks)))
+    return found
+
+
+class Signifoj(Folder):
+    """lflinux --signifoj: the words found, with their meanings, on the shell's screen after
+    the program; lflinux --signifo: the look-up without a terminal."""
+
+    words = THREE
+
+    def setUp(self):
+        super().setUp()
+        lines = ["\t".join((parts(w),) + meanings(w) + ("",)) for w in THREE]
+        self.write("SIGNIFOJ.TXT", signifoj(lines))
+
+    def play_and_explain(self, env, columns=80, words=2):
+        """A game with --signifoj played until `words` words are found, then left for the menu
+        and "4" (in a window of `columns` by then); the exit status, the panel's words and the
+        lines written after the game's screen was left."""
+        env = {"LITERFAL_LINGVO": "", "LANGUAGE": "", **env}
+        s = Sesio(self.dir, env=env,
+                  command=shlex.quote(LFLINUX) + " --signifoj; echo status=$?")
+        self.sessions.append(s)
+        s.wait_for(menu_shown, "the menu")
+        # Drop every letter: three in the column read a word; a game that ends without enough
+        # (an Ĥ or Ĵ in the way) is followed by another.
+        s.wait_for(lambda s: len(panel_words(s)) >= words, "words found", timeout=120,
+                   poke=lambda: s.send("1" if menu_shown(s) else " "))
+        found = panel_words(s)
+        s.wait_for(menu_shown, "the menu after Escape", poke=lambda: s.send("\x1b"))
+        # Every Escape sent is taken once the information screen is shown and left.
+        s.send("2")
+        s.wait_for(info_shown, "the information screen")
+        s.send("z")
+        s.wait_for(menu_shown, "the menu")
+        if columns != 80:
+            s.screen.resize(24, columns)
+            s.child.setwinsize(24, columns)
+            s.wait_for(lambda s: s.lines()[0].startswith("La terminalo"), "the notice")
+        s.send("4")
+        s.wait_for(lambda s: re.search(rb"status=\d+\r\n", s.raw), "the end")
+        after = s.raw[s.raw.rindex(LEAVE) + len(LEAVE):s.raw.index(b"status=")]
+        status = int(re.search(rb"status=(\d+)", s.raw).group(1))
+        return status, found, after.decode("utf-8").split("\r\n")[:-1]
+
+    def entries(self, lines, columns):
+        """The printout's entries, each a (first) line and the lines that continue it
+        (indented) joined by a space; every line within `columns`."""
+        for line in lines:
+            self.assertLessEqual(len(line), columns, line)
+        joined = []
+        for line in lines:
+            if line.startswith(" "):
+                joined[-1] += " " + line.strip()
+            else:
+                joined.append(line)
+        return joined
+
+    def check(self, lines, found, heading, entry, columns=80, spell=lambda word: word):
+        """The printout `lines`: the heading, then words of THREE each once, as `entry`
+        writes them, the words `found` in the panel among them (`spell` writes a word as the
+        terminal shows it)."""
+        self.assertEqual(lines[0], heading, lines)
+        entries = self.entries(lines[1:], columns)
+        expected = {entry(w): w for w in THREE}
+        words = [expected.get(e) for e in entries]
+        self.assertNotIn(None, words, entries)
+        self.assertEqual(len(set(words)), len(words), entries)  # each once
+        for word in found:
+            self.assertIn(spell(word), [spell(utf8_word(w)) for w in words])
+
+    def test_after_the_game_in_english_in_french_and_in_ascii(self):
+        status, found, lines = self.play_and_explain({})
+        self.assertEqual(status, 0)
+        self.check(lines, found, "La trovitaj vortoj kaj iliaj signifoj (angle):",
+                   lambda w: "%s — %s" % (parts(w), meanings(w)[0]))
+
+        # French, in a window of 50 columns by the end.
+        status, found, lines = self.play_and_explain({"LITERFAL_LINGVO": "fr"}, columns=50)
+        self.assertEqual(status, 0)
+        self.check(lines, found, "La trovitaj vortoj kaj iliaj signifoj (france):",
+                   lambda w: "%s — %s" % (parts(w), meanings(w)[1]), columns=50)
+        self.assertGreater(len(lines), 1 + len(found))  # wrapped
+
+        # A terminal of the "C" locale: ASCII only, the letters in the x-system; LANGUAGE
+        # asks for German, which the file has no meanings in.
+        status, found, lines = self.play_and_explain({"LC_ALL": "C", "LANGUAGE": "de"})
+        self.assertEqual(status, 0)
+        for line in lines:
+            self.assertTrue(all(32 <= ord(c) < 127 for c in line), line)
+        self.check(lines, found, "La trovitaj vortoj kaj iliaj signifoj (angle):",
+                   lambda w: as_ascii("%s — %s" % (parts(w), meanings(w)[0])), spell=as_ascii)
+
+    def test_after_the_game_a_fifo_for_the_meanings_costs_nothing_but_them(self):
+        os.unlink(self.path("SIGNIFOJ.TXT"))
+        os.mkfifo(self.path("SIGNIFOJ.TXT"))
+        status, found, lines = self.play_and_explain({}, words=1)
+        self.assertEqual(status, 0)
+        self.assertTrue(found)
+        self.assertEqual(lines, ["Neniuj signifoj: SIGNIFOJ.TXT: aliro rifuzita (not a regular "
+                                 "file)"])
+
+    def test_look_up_without_a_terminal(self):
+        self.write("VORTOJ.BIN", word_list([b"]EVALO", b"KATO"]))
+        self.write("SIGNIFOJ.TXT", signifoj(["kat·o\tcat\tchat\tgato",
+                                             "ĉeval·o\thorse\t\tcaballo"]))
+        horse = "ĉeval·o — horse\n"
+        not_a_word = "lflinux: la vortlisto ne havas la vorton \"hundo\"\n"
+        usage = "uzo: lflinux [--signifoj | --signifo VORTO | --help]\n"
+        cases = [
+            (["--signifo", "ĉevalo"], {}, 0, horse, ""),
+            (["--signifo", "cxevalo"], {}, 0, horse, ""),
+            (["--signifo=CHEVALO"], {}, 0, horse, ""),
+            (["--signifo", "kato"], {"LITERFAL_LINGVO": "fr"}, 0, "kat·o — chat\n", ""),
+            (["--signifo", "ĉevalo"], {"LANGUAGE": "fr"}, 0, "ĉeval·o — (angle) horse\n", ""),
+            (["--signifo", "ĉevalo"], {"LC_ALL": "C", "LANG": "es_ES.UTF-8"}, 0,
+             "cxeval.o - horse\n", ""),
+            (["--signifo", "hundo"], {}, 1, "", not_a_word),
+            (["--signifo"], {}, 2, "", usage),
+            (["--signifoj", "kato"], {}, 2, "", usage),
+            (["--nova"], {}, 2, "", usage),
+        ]
+        for arguments, env, status, out, err in cases:
+            with self.subTest(arguments=arguments, env=env):
+                env = {**os.environ, "LC_ALL": "C.UTF-8", "LITERFAL_LINGVO": "", "LANGUAGE": "",
+                       **env}
+                done = subprocess.run([LFLINUX] + arguments, cwd=self.dir, env=env,
+                                      stdin=subprocess.DEVNULL, capture_output=True, timeout=WAIT)
+                self.assertEqual((done.returncode, done.stdout.decode(), done.stderr.decode()),
+                                 (status, out, err))
+        help_ = subprocess.run([LFLINUX, "--help"], capture_output=True, timeout=WAIT)
+        self.assertEqual(help_.returncode, 0)
+        self.assertTrue(help_.stdout.decode().startswith(usage), help_.stdout)
+
+        # A file missing: its name and why, and the status of a file missing.
+        for name, line in [
+                ("SIGNIFOJ.TXT", "lflinux: neniuj signifoj: SIGNIFOJ.TXT: dosiero ne trovita "
+                                 "(No such file or directory)\n"),
+                ("VORTOJ.BIN", "lflinux: VORTOJ.BIN: dosiero ne trovita (No such file or "
+                               "directory)\n")]:
+            with self.subTest(missing=name):
+                os.unlink(self.path(name))
+                done = subprocess.run([LFLINUX, "--signifo", "kato"], cwd=self.dir,
+                                      capture_output=True, timeout=WAIT)
+                self.assertEqual((done.returncode, done.stdout, done.stderr.decode()),
+                                 (3, b"", line))
 
 
 if __name__ == "__main__":

@@ -62,14 +62,15 @@ std::vector<std::string> Padded(std::vector<std::string> lines, std::size_t rows
 class Program : public ::testing::Test {
  protected:
   // Runs lflinux from start-up to the end of its menu; the steps given before say what
-  // the player does on the way.
-  void Run() {
+  // the player does on the way. Returns the words found.
+  std::vector<std::string> Run() {
     WriteFile(dir_ / "VORTOJ.BIN", testing::WordList(words_));
     const Vortaro vortaro = INITVORT(dir_ / "VORTOJ.BIN");
     Lflinux program(t_, t_.clock, vortaro, letters_, Rez());
     program.ONCREATE();
     program.MAINMENU();
     EXPECT_TRUE(t_.Done()) << "the program ended before the test's last step";
+    return program.TrovitajVortoj();
   }
 
   std::string Rez() const { return dir_ / "LITERFAL.REZ"; }
@@ -369,6 +370,29 @@ TEST_F(Program, RemovedWordInTheSidePanelAndTheScore) {
   EscapeToTheMenu([this] { t_.Type("4"); });
   Run();
   EXPECT_EQ(ReadFile(dir_ / "VORTOJ.BIN").size(), 141616u);
+}
+
+TEST_F(Program, WordsFoundAreKeptOnceEachInTheOrderFirstFound) {
+  // Dropped in one column, K A T read TAK top to bottom, twice, then A L O read OLA; the
+  // A's after them fill the column until the game ends. A second game finds OLA again.
+  words_ = {"OLA", "TAK"};
+  letters_.queue = {'K', 'A', 'T', 'K', 'A', 'T', 'A', 'L', 'O'};
+  t_.Type("1");
+  const auto drop = [this] { t_.Type(" "); };
+  t_.Expect(
+      "the menu after the first game", [this] { return MenuShown(); },
+      [this] {
+        letters_.queue = {'A', 'L', 'O'};
+        t_.Type("1");
+      },
+      drop);
+  t_.Expect(
+      "OLA in the second game's panel", [this] { return t_.At(51, 16, 11) == "      8 OLA"; },
+      nullptr, drop);
+  t_.Expect(
+      "the menu after the second game", [this] { return MenuShown(); }, [this] { t_.Type("4"); },
+      drop);
+  EXPECT_EQ(Run(), (std::vector<std::string>{"TAK", "OLA"}));
 }
 
 // ---- A terminal too small -------------------------------------------------------------------

@@ -36,6 +36,22 @@ def word_list(words):
     return data
 
 
+# The accented letters' codes 91..96 as written.
+ACCENTED = {91: "ŝ", 92: "ĝ", 93: "ĉ", 94: "ĥ", 95: "ŭ", 96: "ĵ"}
+
+
+def utf8_word(codes):
+    """A word of letter codes (bytes) in lower case with its real letters: b"]EVALO" -> "ĉevalo"."""
+    return "".join(ACCENTED.get(c) or chr(c).lower() for c in codes)
+
+
+def signifoj(lines, languages=("en", "fr", "es")):
+    """SIGNIFOJ.TXT bytes: the head, the languages, then `lines` (a word's parts and its
+    glosses, tab-separated, in the word order)."""
+    head = ["LITERFAL-SIGNIFOJ 1\t%d" % len(lines), "\t".join(languages)]
+    return "".join(line + "\n" for line in head + list(lines)).encode()
+
+
 def entry(name, score, spare=0):
     """One 56-byte entry of LITERFAL.REZ: the name's length, the name (bytes) padded with
     zeros to 50, the spare byte, the score as a signed 32-bit little-endian number."""

@@ -135,6 +135,13 @@ bool IsGameLetter(unsigned char code) {
   return capital || IsAccented(code);
 }
 
+std::string SignifojText(const std::vector<std::string>& lines, int count) {
+  const int announced = count < 0 ? static_cast<int>(lines.size()) : count;
+  std::string text = "LITERFAL-SIGNIFOJ 1\t" + std::to_string(announced) + "\nen\tfr\tes\n";
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
 // ---- MIDI ---------------------------------------------------------------------------------
 
 namespace {

@@ -74,6 +74,11 @@ std::string WordList(std::vector<std::string> words);
 // A game letter: A to Z but Q, W, X and Y, or one of the six accented codes 91 to 96.
 bool IsGameLetter(unsigned char code);
 
+// SIGNIFOJ.TXT in the languages en, fr and es holding `lines` (a word's parts, then its
+// three glosses, separated by tabs), its head announcing `count` words (as many as the lines
+// unless given).
+std::string SignifojText(const std::vector<std::string>& lines, int count = -1);
+
 // ---- MIDI ---------------------------------------------------------------------------------
 
 // `value` in `count` bytes, most significant first.
