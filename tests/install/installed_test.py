@@ -2,13 +2,15 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 """The installed game: the files of an install into a temporary DESTDIR, its desktop
 entries, software-centre entry and man pages as the desktop tools and man read them, the
-launchers run from a pseudo-terminal, and the Debian packages of packaging/build-deb.
+launchers run from a pseudo-terminal, the Debian packages of packaging/build-deb and
+their build log, and what debian/rules and build-deb make of a packager's options.
 
   installed_test.py --install CMAKE BUILD ROOT     install BUILD under ROOT (prefix /usr)
   installed_test.py SOURCE BUILD ROOT WINDOWED [unittest arguments]
 
 WINDOWED is 1 when the build has the windowed program literfal; the Package tests read
-the packages in BUILD/tests/install/deb, built with DEBFULLNAME and DEBEMAIL as set here.
+the packages in BUILD/tests/install/deb and their log, built with DEBFULLNAME, DEBEMAIL
+and DEB_BUILD_OPTIONS as set here.
 Needs Debian's python3-pexpect (seen by /usr/bin/python3), desktop-file-utils, appstream,
 man-db, dpkg-dev and lintian; the packages' autopkgtests need xvfb, xauth and xdotool.
 """
@@ -387,6 +389,42 @@ def relation_names(relations):
     return [re.split(r"[\s(:]", r.strip())[0] for r in relations.split(",") if r.strip()]
 
 
+class Rules(unittest.TestCase):
+    """packaging/build-deb under a packager's options: the jobs of the package build."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = Path(tempfile.mkdtemp(prefix="literfal-rules-"))
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.tmp)
+
+    def test_build_deb_runs_a_job_for_each_processor_or_as_many_as_the_user_says(self):
+        # dpkg-buildpackage as build-deb calls it, with a debian/rules that writes down the
+        # options it was handed and stops the build.
+        fake = self.tmp / "fake"
+        fake.mkdir()
+        (fake / "rules").write_text('#!/bin/sh\nprintf %s "$DEB_BUILD_OPTIONS" > "$0.options"\nexit 1\n')
+        (fake / "dpkg-buildpackage").write_text(
+            f'#!/bin/sh\nexec /usr/bin/dpkg-buildpackage --rules-file="{fake}/rules" "$@"\n')
+        for script in ("rules", "dpkg-buildpackage"):
+            (fake / script).chmod(0o755)
+        for options, expected in ((None, {f"parallel={os.cpu_count()}"}),
+                                  ("nocheck parallel=3", {"nocheck", "parallel=3"})):
+            with self.subTest(DEB_BUILD_OPTIONS=options):
+                env = dict(os.environ, PATH=f"{fake}:{os.environ['PATH']}",
+                           LITERFAL_DEB_BUILD=str(self.tmp / "deb"))
+                env.pop("DEB_BUILD_OPTIONS", None)
+                if options is not None:
+                    env["DEB_BUILD_OPTIONS"] = options
+                result = run([str(SOURCE / "packaging/build-deb")], env=env)
+                self.assertNotEqual(result.returncode, 0)
+                self.assertEqual(set((fake / "rules.options").read_text().split()), expected,
+                                 result.stdout[-2000:] + result.stderr[-2000:])
+                (fake / "rules.options").unlink()
+
+
 class Package(unittest.TestCase):
     """The packages of packaging/build-deb (dpkg-buildpackage with debian/), read with
     dpkg-deb, checked by lintian and tried with their autopkgtests."""
@@ -507,6 +545,19 @@ class Package(unittest.TestCase):
                 run(["dpkg-deb", "-x", str(self.debs[package]), tmp], check=True)
                 changelog = Path(tmp) / f"usr/share/doc/{package}/changelog.gz"
                 self.assertEqual(gzip.decompress(changelog.read_bytes()).decode(), signed)
+
+    def build_log(self):
+        logs = list(DEBS.glob("*.build"))
+        self.assertEqual(len(logs), 1)
+        return logs[0].read_text(errors="replace")
+
+    def test_build_ran_a_job_for_each_processor_and_warned_of_nothing(self):
+        # Or as many jobs as the DEB_BUILD_OPTIONS of the build said.
+        log = self.build_log()
+        asked = re.search(r"\bparallel=(\d+)", os.environ.get("DEB_BUILD_OPTIONS", ""))
+        jobs = re.search(r"^\s*cd obj-\S+ && make -j(\d+) .* lflinux literfal ", log, re.M)
+        self.assertEqual(int(jobs.group(1)), int(asked.group(1)) if asked else os.cpu_count())
+        self.assertEqual(re.findall(r"^.*\bwarning: .*$", log, re.M), [])
 
     def test_lintian_finds_nothing_in_the_source_and_the_packages(self):
         # Pedantic and experimental tags too: a tag that stays must be overridden in the
