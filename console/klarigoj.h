@@ -17,9 +17,6 @@
 
 namespace literfal {
 
-// The environment variable that chooses the language of the meanings ("fr").
-inline constexpr const char* kLingvoVariablo = "LITERFAL_LINGVO";
-
 // The exit statuses besides 0 and the game's IO-Error numbers (lflinux(6), EXIT STATUS).
 inline constexpr int kExitNotAWord = 1;  // --signifo: the word list has no such word
 inline constexpr int kExitUsage = 2;     // an unknown option or wrong arguments

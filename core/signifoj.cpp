@@ -75,7 +75,11 @@ char32_t NextChar(std::string_view text, std::size_t& at) {
 
 bool IsValidUtf8(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
-    if (NextChar(text, at) == kNevalida) return false;
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
+      ++at;  // most of a file of meanings is ASCII
+    } else if (NextChar(text, at) == kNevalida) {
+      return false;
+    }
   }
   return true;
 }
@@ -116,14 +120,19 @@ std::optional<std::string> CodesOfParts(std::string_view partoj) {
   return codes;
 }
 
-// Splits a line at its tabs.
-std::vector<std::string_view> Fields(std::string_view line) {
-  std::vector<std::string_view> fields;
+// Splits a line at its tabs into `fields`.
+void SplitFields(std::string_view line, std::vector<std::string_view>& fields) {
+  fields.clear();
   std::size_t start = 0;
   for (std::size_t tab; (tab = line.find('\t', start)) != std::string_view::npos; start = tab + 1) {
     fields.push_back(line.substr(start, tab - start));
   }
   fields.push_back(line.substr(start));
+}
+
+std::vector<std::string_view> Fields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  SplitFields(line, fields);
   return fields;
 }
 
@@ -353,11 +362,12 @@ std::optional<Signifoj> Signifoj::FromText(std::string_view text, std::string& e
     signifoj.lingvoj_.emplace_back(code);
   }
   signifoj.vortoj_.reserve(std::min<std::size_t>(count, VORTNOMBRO));
+  std::vector<std::string_view> fields;
   while (start < all.size()) {
     const std::size_t lineStart = start;
     const std::string_view line = nextLine();
     if (!IsValidUtf8(line)) return fail("not UTF-8 text");
-    const std::vector<std::string_view> fields = Fields(line);
+    SplitFields(line, fields);
     if (fields.size() != signifoj.lingvoj_.size() + 1) {
       return fail("a word and " + std::to_string(signifoj.lingvoj_.size()) +
                   " meanings were expected");

@@ -27,6 +27,8 @@ namespace literfal {
 
 inline constexpr const char* kSignifojDosiero = "SIGNIFOJ.TXT";
 inline constexpr std::string_view kSignifojKapo = "LITERFAL-SIGNIFOJ 1";
+// The environment variable that chooses the language of the meanings on the desktop ("fr").
+inline constexpr const char* kLingvoVariablo = "LITERFAL_LINGVO";
 // The language every front end falls back to, and that every word's gloss is looked for in
 // when the chosen language has none.
 inline constexpr std::string_view kBazaLingvo = "en";

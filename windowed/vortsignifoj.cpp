@@ -102,7 +102,7 @@ void TSignifoj::LoadMeanings(const std::string& path) {
   std::string noto;
   std::optional<literfal::Signifoj> signifoj = literfal::LoadSignifoj(noto, path);
   if (!signifoj) std::fprintf(stderr, "literfal: sen signifoj de la vortoj: %s\n", noto.c_str());
-  const char* elekto = std::getenv("LITERFAL_LINGVO");
+  const char* elekto = std::getenv(literfal::kLingvoVariablo);
   SetMeanings(std::move(signifoj), noto, elekto != nullptr ? elekto : "",
               literfal::LingvojElMedio([](const char* name) { return std::getenv(name); }));
 }
