@@ -16,6 +16,7 @@ man-db, dpkg-dev and lintian; the packages' autopkgtests need xvfb, xauth and xd
 """
 
 import gzip
+import json
 import os
 import re
 import shlex
@@ -389,16 +390,57 @@ def relation_names(relations):
     return [re.split(r"[\s(:]", r.strip())[0] for r in relations.split(",") if r.strip()]
 
 
+def copy_source(folder):
+    """SOURCE's files, as packaging/build-deb copies them, into folder: the files git tracks
+    or would track (outside a git checkout, everything but build-*/ and play-dir/)."""
+    if not (SOURCE / ".git").exists():
+        shutil.copytree(SOURCE, folder, symlinks=True,
+                        ignore=shutil.ignore_patterns("build-*", "play-dir"))
+        return
+    listing = run(["git", "-C", str(SOURCE), "ls-files", "-z", "--cached", "--others",
+                   "--exclude-standard"], check=True).stdout
+    for name in filter(None, listing.split("\0")):
+        if (SOURCE / name).is_file():  # not a file deleted but not yet committed
+            (folder / name).parent.mkdir(parents=True, exist_ok=True)
+            shutil.copy2(SOURCE / name, folder / name, follow_symlinks=False)
+
+
 class Rules(unittest.TestCase):
-    """packaging/build-deb under a packager's options: the jobs of the package build."""
+    """debian/rules and packaging/build-deb under a packager's options: the compiler flags
+    of the package build, the tests it runs and its jobs."""
 
     @classmethod
     def setUpClass(cls):
         cls.tmp = Path(tempfile.mkdtemp(prefix="literfal-rules-"))
+        # A path with a space: dpkg-buildflags gives no map of it.
+        cls.tree = cls.tmp / "with space/literfal"
+        copy_source(cls.tree)
 
     @classmethod
     def tearDownClass(cls):
         shutil.rmtree(cls.tmp)
+
+    def rules(self, targets, options="", profiles="", dry_run=False):
+        env = dict(os.environ, DEB_BUILD_OPTIONS=options, DEB_BUILD_PROFILES=profiles)
+        env.pop("DEB_BUILD_MAINT_OPTIONS", None)
+        return run(["make", "-f", "debian/rules"] + (["-n"] if dry_run else []) + targets,
+                   cwd=self.tree, env=env)
+
+    def test_noopt_is_the_packages_optimisation(self):
+        # As dh_auto_configure sets up the build: every compile command of the packages.
+        result = self.rules(["override_dh_auto_configure"], options="noopt nocheck")
+        self.assertEqual(result.returncode, 0, result.stdout[-3000:] + result.stderr[-3000:])
+        build = next(self.tree.glob("obj-*"))
+        cache = (build / "CMakeCache.txt").read_text()
+        self.assertEqual(re.search(r"^CMAKE_BUILD_TYPE:STRING=(.*)$", cache, re.M).group(1), "None")
+        commands = json.loads((build / "compile_commands.json").read_text())
+        self.assertGreater(len(commands), 20)
+        for command in commands:
+            with self.subTest(file=command["file"]):
+                arguments = shlex.split(command["command"])
+                self.assertEqual([a for a in arguments if re.fullmatch(r"-O.?", a)], ["-O0"])
+                self.assertNotIn("-DNDEBUG", arguments)
+                self.assertNotIn("/tests/", command["file"])  # nocheck: no test is built
 
     def test_build_deb_runs_a_job_for_each_processor_or_as_many_as_the_user_says(self):
         # dpkg-buildpackage as build-deb calls it, with a debian/rules that writes down the
@@ -558,6 +600,19 @@ class Package(unittest.TestCase):
         jobs = re.search(r"^\s*cd obj-\S+ && make -j(\d+) .* lflinux literfal ", log, re.M)
         self.assertEqual(int(jobs.group(1)), int(asked.group(1)) if asked else os.cpu_count())
         self.assertEqual(re.findall(r"^.*\bwarning: .*$", log, re.M), [])
+
+    def test_build_compiled_with_debians_flags_alone(self):
+        log = self.build_log()
+        flags = run(["dpkg-buildflags", "--get", "CXXFLAGS"], check=True,
+                    env=dict(os.environ, DEB_BUILD_MAINT_OPTIONS="hardening=+all")).stdout.split()
+        optimisation = [flag for flag in flags if re.fullmatch(r"-O.?", flag)]
+        compiles = [shlex.split(line) for line in log.splitlines()
+                    if "/usr/bin/c++ " in line and " -c " in line and " -o " in line]
+        self.assertGreater(len(compiles), 20)
+        for arguments in compiles:
+            with self.subTest(file=arguments[-1]):
+                self.assertEqual([a for a in arguments if re.fullmatch(r"-O.?", a)], optimisation)
+                self.assertNotIn("-DNDEBUG", arguments)
 
     def test_lintian_finds_nothing_in_the_source_and_the_packages(self):
         # Pedantic and experimental tags too: a tag that stays must be overridden in the
