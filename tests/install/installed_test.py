@@ -426,7 +426,7 @@ class Rules(unittest.TestCase):
         return run(["make", "-f", "debian/rules"] + (["-n"] if dry_run else []) + targets,
                    cwd=self.tree, env=env)
 
-    def test_noopt_is_the_packages_optimisation(self):
+    def test_noopt_is_the_packages_optimisation_and_the_path_is_mapped_out(self):
         # As dh_auto_configure sets up the build: every compile command of the packages.
         result = self.rules(["override_dh_auto_configure"], options="noopt nocheck")
         self.assertEqual(result.returncode, 0, result.stdout[-3000:] + result.stderr[-3000:])
@@ -440,6 +440,7 @@ class Rules(unittest.TestCase):
                 arguments = shlex.split(command["command"])
                 self.assertEqual([a for a in arguments if re.fullmatch(r"-O.?", a)], ["-O0"])
                 self.assertNotIn("-DNDEBUG", arguments)
+                self.assertIn(f"-ffile-prefix-map={self.tree}=.", arguments)
                 self.assertNotIn("/tests/", command["file"])  # nocheck: no test is built
 
     def test_build_deb_runs_a_job_for_each_processor_or_as_many_as_the_user_says(self):

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-2.0-or-later
 """The Debian packages are the same at every build: the checked-out commit of SOURCE is
-cloned twice under WORK, at paths of different lengths, packaging/build-deb builds each
-clone, and every .deb and the source package must be byte for byte the same.
+cloned twice under WORK, at paths of different lengths, the second with a space (which
+dpkg-buildflags will not map out of the programs: debian/rules does), packaging/build-deb
+builds each clone, and every .deb and the source package must be byte for byte the same.
 
   reproducible.py SOURCE WORK [unittest arguments]
 
@@ -21,7 +22,7 @@ import unittest
 from pathlib import Path
 
 SOURCE, WORK = (Path(a).resolve() for a in sys.argv[1:3])
-CLONES = (WORK / "a", WORK / "second-build/literfal")
+CLONES = (WORK / "a", WORK / "second build/literfal")
 
 
 def build(clone, commit):
