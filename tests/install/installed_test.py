@@ -443,6 +443,17 @@ class Rules(unittest.TestCase):
                 self.assertIn(f"-ffile-prefix-map={self.tree}=.", arguments)
                 self.assertNotIn("/tests/", command["file"])  # nocheck: no test is built
 
+    def test_the_build_runs_the_quick_tests_unless_nocheck(self):
+        targets = ["override_dh_auto_configure", "override_dh_auto_build", "override_dh_auto_test"]
+        for options, profiles, tests in (("", "", True), ("nocheck", "", False),
+                                         ("", "nocheck", False)):
+            with self.subTest(DEB_BUILD_OPTIONS=options, DEB_BUILD_PROFILES=profiles):
+                result = self.rules(targets, options, profiles, dry_run=True)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertIn(f"-DLITERFAL_TESTS={'ON' if tests else 'OFF'}", result.stdout)
+                self.assertEqual("core_test konzolo_test" in result.stdout, tests)
+                self.assertEqual("dh_auto_test" in result.stdout, tests)
+
     def test_build_deb_runs_a_job_for_each_processor_or_as_many_as_the_user_says(self):
         # dpkg-buildpackage as build-deb calls it, with a debian/rules that writes down the
         # options it was handed and stops the build.
@@ -593,6 +604,13 @@ class Package(unittest.TestCase):
         logs = list(DEBS.glob("*.build"))
         self.assertEqual(len(logs), 1)
         return logs[0].read_text(errors="replace")
+
+    def test_build_ran_the_quick_tests_of_the_core_and_the_console(self):
+        log = self.build_log()
+        passed = re.findall(r"^ *\d+/\d+ Test +#\d+: (\S+) \.+ +Passed", log, re.M)
+        self.assertEqual({name.split(".")[0] for name in passed}, {"core", "console"})
+        self.assertEqual([name for name in passed if name.startswith("console.e2e")], [])
+        self.assertRegex(log, rf"(?m)^100% tests passed, 0 tests failed out of {len(passed)}$")
 
     def test_build_ran_a_job_for_each_processor_and_warned_of_nothing(self):
         # Or as many jobs as the DEB_BUILD_OPTIONS of the build said.
