@@ -292,12 +292,12 @@ const QImage& TForm2::PictureFor(std::uint8_t code) const {
 
 namespace {
 
-// A picture as a screen of `scale` device pixels per pixel shows it, from the picture and
-// the one for twice the pixels.
-QImage ScaledPicture(const QImage& single, const QImage& twice, qreal scale) {
+// A picture as a screen of `scale` device pixels per pixel shows it in a cell of `pixels`
+// device pixels, from the picture and the one for twice the pixels.
+QImage ScaledPicture(const QImage& single, const QImage& twice, QSize pixels, qreal scale) {
   QImage shown;
   const int whole = qRound(scale);
-  if (qFuzzyCompare(scale, qreal(whole)) && whole >= 1) {
+  if (qFuzzyCompare(scale, qreal(whole)) && whole >= 1 && pixels == single.size() * whole) {
     // Each pixel a square of pixels: the strokes keep their widths exactly.
     const QImage& from = whole % 2 == 0 ? twice : single;
     const int factor = whole % 2 == 0 ? whole / 2 : whole;
@@ -307,36 +307,55 @@ QImage ScaledPicture(const QImage& single, const QImage& twice, qreal scale) {
   } else {
     // Pixels repeated by a fraction would make one stroke wider than another; reduced from
     // the picture for twice the pixels every stroke keeps its width, with soft edges.
-    shown = twice.scaled(qRound(single.width() * scale), qRound(single.height() * scale),
-                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    shown = twice.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   }
   shown.setDevicePixelRatio(scale);
   return shown;
 }
 
+// The device pixels of a rectangle that `toDevice` maps onto the device: each edge is the
+// device pixel line nearest to it. Two rectangles that share an edge share its pixel line
+// too, so that cells stepping a fraction of a device pixel still touch without a gap.
+QRect DevicePixels(const QTransform& toDevice, const QRect& rect) {
+  const QPointF topLeft = toDevice.map(QPointF(rect.topLeft()));
+  const QPointF bottomRight =
+      toDevice.map(QPointF(rect.left() + rect.width(), rect.top() + rect.height()));
+  return {QPoint(qRound(topLeft.x()), qRound(topLeft.y())),
+          QPoint(qRound(bottomRight.x()) - 1, qRound(bottomRight.y()) - 1)};
+}
+
 }  // namespace
 
-const QImage& TForm2::ShownPictureFor(std::uint8_t code, qreal scale) {
-  if (scale == 1) return PictureFor(code);
+const QImage& TForm2::ShownPictureFor(std::uint8_t code, QSize pixels, qreal scale) {
+  const bool empty = code == literfal::kMalplena || code < 65 || code > 96;
+  if (scale == 1 && pixels == EmptyPicture.size()) return PictureFor(code);
   if (scale != shownScale_) {
-    for (int letter = 65; letter <= 96; ++letter)
-      shownPictures_[letter] = ScaledPicture(Pictures[letter], pictures2x_[letter], scale);
-    shownEmptyPicture_ = ScaledPicture(EmptyPicture, emptyPicture2x_, scale);
+    shownPictures_.clear();
     shownScale_ = scale;
   }
-  if (code == literfal::kMalplena || code < 65 || code > 96) return shownEmptyPicture_;
-  return shownPictures_[code];
+  QImage& shown = shownPictures_[{pixels.width(), pixels.height()}][empty ? 0 : code];
+  if (shown.isNull()) {
+    shown = empty ? ScaledPicture(EmptyPicture, emptyPicture2x_, pixels, scale)
+                  : ScaledPicture(Pictures[code], pictures2x_[code], pixels, scale);
+  }
+  return shown;
 }
 
 // The cells row by row from the top, each picture at its cell's corner; the falling
-// letter is part of the board.
+// letter is part of the board. Each cell fills the device pixels between its edges, which
+// its neighbours share: at 125 % a row steps 56.25 device pixels, so a row is 56 or 57
+// pixels high as its edges fall, and none leaves a line of the window's navy below it.
 void TForm2::FormPaint(QPainter& painter, const QRect& dirty) {
   const qreal scale = painter.device()->devicePixelRatioF();
+  const QTransform toDevice = painter.deviceTransform();
+  const QTransform fromDevice = toDevice.inverted();
   for (int row = 0; row < literfal::kLargho; ++row) {
     for (int col = 0; col < literfal::kLargho; ++col) {
       const QRect cell = CellRect(row, col);
-      if (cell.intersects(dirty))
-        painter.drawImage(cell.topLeft(), ShownPictureFor(ludo.stato.Cell(row, col), scale));
+      if (!cell.intersects(dirty)) continue;
+      const QRect pixels = DevicePixels(toDevice, cell);
+      painter.drawImage(fromDevice.map(QPointF(pixels.topLeft())),
+                        ShownPictureFor(ludo.stato.Cell(row, col), pixels.size(), scale));
     }
   }
 }

@@ -16,7 +16,9 @@
 #include <QWindow>
 #include <array>
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "mediaplayer.h"
 #include "reguloj.h"
@@ -106,11 +108,11 @@ class TForm2 : public QMainWindow, public literfal::Observanto {
   QRect CellRect(int row, int col) const;
   // The picture shown for a letter code (the empty cell's for a space).
   const QImage& PictureFor(std::uint8_t code) const;
-  // The same picture as a screen with `scale` device pixels per pixel shows it: at a whole
-  // scale every pixel of the picture made for it (the one for twice the pixels at an even
-  // scale) a square of pixels; at any other scale the picture for twice the pixels, reduced
-  // evenly. Its device pixel ratio is `scale`.
-  const QImage& ShownPictureFor(std::uint8_t code, qreal scale);
+  // The same picture as a screen with `scale` device pixels per pixel shows it in a cell of
+  // `pixels` device pixels: at a whole scale every pixel of the picture made for it (the one
+  // for twice the pixels at an even scale) a square of pixels; at any other scale the picture
+  // for twice the pixels, reduced evenly to the cell. Its device pixel ratio is `scale`.
+  const QImage& ShownPictureFor(std::uint8_t code, QSize pixels, qreal scale);
 
   // Observanto
   void ShowCell(int row, int col) override;
@@ -158,9 +160,10 @@ class TForm2 : public QMainWindow, public literfal::Observanto {
   std::array<QImage, 97> pictures2x_;
   QImage emptyPicture2x_;
   // The pictures as a screen of `shownScale_` device pixels per pixel shows them, made from
-  // the two sets when the window first paints at that scale.
-  std::array<QImage, 97> shownPictures_;
-  QImage shownEmptyPicture_;
+  // the two sets as they are first drawn at that scale: one set for each size of a cell in
+  // device pixels (at a fractional scale neighbouring rows and columns differ by a pixel),
+  // by width and height, the empty cell's picture at index 0.
+  std::map<std::pair<int, int>, std::array<QImage, 97>> shownPictures_;
   qreal shownScale_ = 0;
   bool shownOnce_ = false;
   QWindow* lastFocused_ = nullptr;  // the program's last focused window

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The windows as desktops show them, on an X server (Xvfb) at the scale the test is run
-// with (QT_SCALE_FACTOR 1, 2 or 1.5): a dark colour scheme, the buttons' glyphs and the
-// letter pictures at the screen's own pixels, the rules' lines as laid out, and the name
-// dialog over the game window in the desktop's language.
+// with (QT_SCALE_FACTOR 1, 1.25, 1.5, 2 or 2.25, or the server's Xft.dpi): a dark colour
+// scheme, the buttons' glyphs and the letter pictures at the screen's own pixels, the well's
+// cells touching, the rules' lines as laid out, and the name dialog over the game window in
+// the desktop's language.
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QTemporaryDir>
@@ -125,6 +127,16 @@ class TestDesktop : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     form_->Timer1->stop();
     scale_ = form_->devicePixelRatioF();
+    // A desktop's "Xft.dpi" scales the windows as QT_SCALE_FACTOR does: 120 by 125 %.
+    if (qEnvironmentVariableIsSet("XFT_DPI"))
+      QCOMPARE(scale_, qEnvironmentVariableIntValue("XFT_DPI") / 96.0);
+  }
+
+  // The device pixels wholly inside the well, as the X server holds the game window.
+  QImage ScreenWell() {
+    const QImage window = form_->screen()->grabWindow(form_->winId()).toImage();
+    const QRect well(form_->Klientejo->mapTo(form_.get(), form_->Bevel1->pos()), QSize(288, 405));
+    return window.copy(DevicePixels(well, scale_)).convertToFormat(QImage::Format_RGB32);
   }
 
   void ShowInformoj() {
@@ -246,6 +258,30 @@ class TestDesktop : public QObject {
     }
     QVERIFY2(most - least <= 0.6 * scale_,
              qPrintable(QStringLiteral("%1 to %2").arg(least).arg(most)));
+  }
+
+  // The steps of a falling letter repaint only their cells; the well on the screen is then
+  // what a whole repaint shows, each cell touching the next at the screen's scale (at 125 %
+  // and 225 % a row steps a quarter device pixel more than a whole number).
+  void wellOnTheScreenAsAWholePaintShowsIt() {
+    Start();
+    for (int row = 5; row < 9; ++row) {
+      for (int col = 0; col < 9; ++col)
+        form_->ludo.stato.Cell(row, col) = (row + col) % 2 == 0 ? 'M' : ' ';
+    }
+    form_->RedrawBoard();
+    for (int tick = 0; tick < 5; ++tick) form_->Timer1Timer();  // the letter down to row 3
+    QCOMPARE(form_->ludo.stato.Y, 3);
+    const QImage stepped = ScreenWell();
+    form_->RedrawBoard();
+    const QImage whole = ScreenWell();
+    QCOMPARE(stepped, whole);
+    for (int y = 0; y < whole.height(); ++y) {
+      for (int x = 0; x < whole.width(); ++x) {
+        if (whole.pixel(x, y) == qRgb(0, 0, 128))
+          QFAIL(qPrintable(QStringLiteral("navy at %1, %2 of the well").arg(x).arg(y)));
+      }
+    }
   }
 
   // Each of the 16 lines of the rules is one line of the memo, as it was laid out; the

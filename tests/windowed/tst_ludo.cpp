@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QWheelEvent>
+#include <QtMath>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -251,6 +252,47 @@ class TestLudo : public QObject {
     QCOMPARE(empty.size(), QSize(32, 45));
     for (int y = 0; y < 45; ++y) {
       for (int x = 0; x < 32; ++x) QCOMPARE(empty.pixel(x, y), kYellow);
+    }
+  }
+
+  // The well painted on an image of each scale that screens offer, as a screen's window
+  // paints it, also where the client area begins a fraction of a device pixel down the
+  // window (below a menu bar 21 or 22 pixels high): each row and column of cells touches the
+  // next, and no device pixel between them shows the window's navy. At 125 % a row steps
+  // 56.25 device pixels.
+  void wellCellsTouchAtEveryScale_data() {
+    QTest::addColumn<qreal>("scale");
+    QTest::addColumn<int>("top");  // the client area's top in the window
+    for (const qreal scale : {1.0, 1.25, 1.5, 1.75, 2.0, 2.25, 3.0}) {
+      for (const int top : {0, 21, 22}) QTest::addRow("%g at %d", scale, top) << scale << top;
+    }
+  }
+
+  void wellCellsTouchAtEveryScale() {
+    QFETCH(qreal, scale);
+    QFETCH(int, top);
+    Start();
+    for (int row = 0; row < 9; ++row) {
+      for (int col = 0; col < 9; ++col) S().Cell(row, col) = (row + col) % 2 == 0 ? 'M' : ' ';
+    }
+    const QSize size(form_->Klientejo->width(), top + form_->Klientejo->height());
+    QImage shown((QSizeF(size) * scale).toSize(), QImage::Format_RGB32);
+    shown.setDevicePixelRatio(scale);
+    shown.fill(kNavy);
+    {
+      QPainter painter(&shown);
+      painter.translate(0, top);
+      form_->FormPaint(painter, form_->Klientejo->rect());
+    }
+    // The well from its first whole device pixel to its last.
+    const QRectF well(72 * scale, top * scale, 288 * scale, 405 * scale);
+    const QRect inside(QPoint(qCeil(well.left()), qCeil(well.top())),
+                       QPoint(qFloor(well.right()) - 1, qFloor(well.bottom()) - 1));
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+      for (int x = inside.left(); x <= inside.right(); ++x) {
+        if (shown.pixel(x, y) == kNavy)
+          QFAIL(qPrintable(QStringLiteral("navy at %1, %2 of the well").arg(x).arg(y)));
+      }
     }
   }
 
