@@ -15,15 +15,24 @@ game waits, tells the player, and both results are in the file; SIGTERM ends a g
 waits so.
 
 KajLiterfal: the same with one lflinux and one literfal (on an X server of its own, Xvfb,
-driven by xdotool), both at the name prompt at once.
+driven by xdotool), both at the name prompt at once; and literfal's game window closed while
+its save waits for the lock: the result is saved, then the program ends.
+
+Vetkuro: racing pairs of one lflinux and one literfal, several pairs at a time, each in a
+folder and on an X server of its own: the two names entered 0 to 50 ms apart, either first,
+and both results in the file; a pair that fails gives its log (its steps with their times,
+what literfal wrote, the console's screen, the file).
 
 Usage: rezultoj_test.py LFLINUX ENTER_RESULT LITERFAL-or-none [unittest arguments]
 Exit status 77: skipped (pyte or pexpect missing).
 """
 
+import ctypes
+import ctypes.util
 import fcntl
 import os
 import pwd
+import random
 import shutil
 import signal
 import subprocess
@@ -36,8 +45,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "console"))
-from literfal_test import (boxes_closed, entry, midi_piece, places, runnable_by_anyone,  # noqa: E402
-                           table)
+from literfal_test import (boxes_closed, entry, midi_piece, places, read_file,  # noqa: E402
+                           runnable_by_anyone, table, wait_until, write_file)
 try:
     import lflinux_e2e as e2e
 except ImportError as error:
@@ -285,7 +294,79 @@ class Malrapida(Folder):
 MIDI = midi_piece([60, 64, 67])
 
 
-class KajLiterfal(Folder):
+class XServer:
+    """An X server of its own (Xvfb, on the display it chooses) and xdotool on it."""
+
+    def __init__(self):
+        read, write = os.pipe()
+        self.process = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0",
+                                         "800x600x24", "-nolisten", "tcp"], pass_fds=[write],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as display:
+            self.display = ":" + display.readline().strip()
+
+    def xdotool(self, *args):
+        """(exit status, the words xdotool printed)."""
+        done = subprocess.run(["xdotool"] + list(args), capture_output=True, text=True,
+                              env=dict(os.environ, DISPLAY=self.display), timeout=e2e.WAIT)
+        return done.returncode, done.stdout.split()
+
+    def window(self, name, sync=False):
+        """The id of the visible window called `name` (a regular expression), or None; with
+        `sync`, once there is one."""
+        status, found = self.xdotool("search", *(["--sync"] if sync else []), "--onlyvisible",
+                                     "--name", name)
+        return found[0] if status == 0 and found else None
+
+    def close(self):
+        self.process.kill()
+        self.process.wait()
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def close_window(display, window):
+    """Asks `window` to close, as a window manager's close button does: WM_DELETE_WINDOW
+    (Xvfb has no window manager, and xdotool only destroys a window or kills its client)."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(_XEvent)]
+    x11.XFlush.argtypes = x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = x11.XOpenDisplay(display.encode())
+    event = _XEvent()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = int(window)
+    event.xclient.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+    x11.XSendEvent(connection, int(window), 0, 0, ctypes.byref(event))
+    x11.XFlush(connection)
+    x11.XCloseDisplay(connection)
+
+
+def literfal_env(display, supp):
+    """literfal's environment on `display`: its message boxes written to the standard error
+    and closed as they show ("La ludo estas finita"), the X libraries' own leaks at exit
+    suppressed (`supp`)."""
+    return boxes_closed(dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb",
+                             LSAN_OPTIONS="suppressions=" + supp))
+
+
+class WithLiterfal(Folder):
     def setUp(self):
         super().setUp()
         if LITERFAL is None:
@@ -293,69 +374,55 @@ class KajLiterfal(Folder):
         for tool in ["Xvfb", "xdotool"]:
             if shutil.which(tool) is None:
                 self.skipTest(tool + " is missing")
-        self.processes = []
-        read, write = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "800x600x24",
-                                 "-nolisten", "tcp"], pass_fds=[write],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        self.processes.append(xvfb)
-        with os.fdopen(read) as display:
-            self.display = ":" + display.readline().strip()
+        self.processes = []  # killed at the end, last first
         self.supp = os.path.join(tempfile.mkdtemp(prefix="lsan-"), "supp")
         with open(self.supp, "w") as f:  # the X libraries' own leaks at exit
             f.write("leak:libdbus-1.so\nleak:libxcb\nleak:libX11\n")
 
     def tearDown(self):
         for p in reversed(self.processes):
-            p.kill()
-            p.wait()
+            if isinstance(p, XServer):
+                p.close()
+            else:
+                p.kill()
+                p.wait()
         shutil.rmtree(os.path.dirname(self.supp))
         super().tearDown()
 
-    def xdotool(self, *args, check=True):
-        done = subprocess.run(["xdotool"] + list(args), capture_output=True, text=True,
-                              env=dict(os.environ, DISPLAY=self.display), timeout=e2e.WAIT)
-        if check:
-            self.assertEqual(done.returncode, 0, done.stderr)
-        return done.stdout.split()
+    def x_server(self):
+        x = XServer()
+        self.processes.append(x)
+        return x
 
-    def window(self, name):
-        """The id of the visible window called `name`, once there is one."""
-        return self.xdotool("search", "--sync", "--onlyvisible", "--name", name)[0]
 
+class KajLiterfal(WithLiterfal):
     def test_lflinux_and_literfal_save_at_once(self):
         self.write("muziko.mid", MIDI)
         self.write("LITERFAL.REZ", TABLE)
-        # Message boxes ("La ludo estas finita") are closed as they show.
-        env = boxes_closed(dict(os.environ, DISPLAY=self.display, QT_QPA_PLATFORM="xcb",
-                                LSAN_OPTIONS="suppressions=" + self.supp))
-        literfal = subprocess.Popen([LITERFAL], cwd=self.dir, env=env, stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.DEVNULL)
+        x = self.x_server()
+        literfal = subprocess.Popen([LITERFAL], cwd=self.dir, env=literfal_env(x.display, self.supp),
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.processes.append(literfal)
-        game = self.window("^L I T E R F A L$")
+        game = x.window("^L I T E R F A L$", sync=True)
+        self.assertIsNotNone(game)
         console = self.start_game()
 
         # Both games drop their letters until each asks for the name.
-        def dialog():
-            found = self.xdotool("search", "--onlyvisible", "--name", "^Nomo$", check=False)
-            return found[0] if found else None
-
         end = time.monotonic() + 120
-        while dialog() is None:
+        while x.window("^Nomo$") is None:
             self.assertIsNone(literfal.poll())
             self.assertLess(time.monotonic(), end, "no name dialog")
-            self.xdotool("windowfocus", "--sync", game, check=False)
-            self.xdotool("key", "space", check=False)
+            x.xdotool("windowfocus", "--sync", game)
+            x.xdotool("key", "space")
             if not console.lines()[0].startswith("Via nomo?"):
                 console.send(" ")
             console.pump(0.1)
         self.play_both_to_the_prompt([console])
 
-        self.xdotool("windowfocus", "--sync", dialog(), check=False)
-        self.xdotool("key", "ctrl+a")  # a space may have come in first
-        self.xdotool("type", "Fenestra")
-        self.xdotool("key", "Return")
+        x.xdotool("windowfocus", "--sync", x.window("^Nomo$"))
+        self.assertEqual(x.xdotool("key", "ctrl+a")[0], 0)  # a space may have come in first
+        self.assertEqual(x.xdotool("type", "Fenestra")[0], 0)
+        self.assertEqual(x.xdotool("key", "Return")[0], 0)
         console.send("Konzolo\r")
         console.wait_for(e2e.menu_shown, "the menu after the name")
         end = time.monotonic() + e2e.WAIT
@@ -368,6 +435,194 @@ class KajLiterfal(Folder):
         self.assertEqual(got[0], (b"Ana", 50))
         self.assertEqual(got[3:], [(b"Bo", -3), (b"Ci", -4)])
         self.assertEqual(sorted(os.listdir(self.dir)), ["LITERFAL.REZ", "VORTOJ.BIN", "muziko.mid"])
+
+
+    def test_the_window_closed_while_its_save_waits_still_saves(self):
+        """The game window closed (as by a window manager's close button) while its save
+        waits for another game's lock: the close waits with the clicks and keys, the result
+        is saved once the lock is free, and then the program ends."""
+        self.write("muziko.mid", MIDI)
+        self.write("LITERFAL.REZ", TABLE)
+        x = self.x_server()
+        literfal = subprocess.Popen([LITERFAL], cwd=self.dir, env=literfal_env(x.display, self.supp),
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.processes.append(literfal)
+        game = x.window("^L I T E R F A L$", sync=True)
+        self.assertIsNotNone(game)
+        end = time.monotonic() + 120
+        while x.window("^Nomo$") is None:
+            self.assertIsNone(literfal.poll())
+            self.assertLess(time.monotonic(), end, "no name dialog")
+            x.xdotool("windowfocus", "--sync", game)
+            x.xdotool("key", "space")
+        with open(self.path("LITERFAL.REZ"), "rb") as held:
+            fcntl.flock(held, fcntl.LOCK_EX)
+            x.xdotool("windowfocus", "--sync", x.window("^Nomo$"))
+            self.assertEqual(x.xdotool("key", "ctrl+a")[0], 0)
+            self.assertEqual(x.xdotool("type", "Fenestra")[0], 0)
+            self.assertEqual(x.xdotool("key", "Return")[0], 0)
+            wait_until(lambda: x.window("^Nomo$") is None, "the name dialog to close", e2e.WAIT)
+            close_window(x.display, game)
+            time.sleep(1)
+            self.assertIsNone(literfal.poll())  # still waiting for the lock
+            self.assertEqual(self.read("LITERFAL.REZ"), TABLE)
+        self.assertEqual(literfal.wait(timeout=e2e.WAIT), 0)
+        self.assertEqual(places(self.read("LITERFAL.REZ"))[:3],
+                         [(b"Ana", 50), (b"Fenestra", 0), (b"Bo", -3)])
+        self.assertEqual(sorted(os.listdir(self.dir)), ["LITERFAL.REZ", "VORTOJ.BIN", "muziko.mid"])
+
+
+class Paro:
+    """One racing pair: an lflinux and a literfal in a folder of their own, the literfal on an
+    X server of its own; the two names are entered `offset` seconds apart, the window's first
+    when `window_first`. Everything it sees goes into its log, with the time since its start."""
+
+    def __init__(self, test, number, offset, window_first):
+        self.test, self.number = test, number
+        self.offset, self.window_first = offset, window_first
+        self.start = time.monotonic()
+        self.lines = ["pair %d: %s first, the other %.0f ms later"
+                      % (number, "literfal" if window_first else "lflinux", offset * 1000)]
+        self.dir = os.path.join(test.dir, "paro%d" % number)
+        os.mkdir(self.dir)
+        for name, data in [("VORTOJ.BIN", test.read("VORTOJ.BIN")), ("muziko.mid", MIDI),
+                           ("LITERFAL.REZ", TABLE)]:
+            write_file(os.path.join(self.dir, name), data)
+        self.x = test.x_server()
+        self.errors = open(os.path.join(test.dir, "literfal%d.log" % number), "w+")
+        self.literfal = subprocess.Popen([LITERFAL], cwd=self.dir,
+                                         env=literfal_env(self.x.display, test.supp),
+                                         stdout=subprocess.DEVNULL, stderr=self.errors)
+        test.processes.append(self.literfal)
+        self.console = e2e.Sesio(self.dir)
+        test.sessions.append(self.console)
+        self.game = self.dialog = None
+        self.playing = False  # the console's game began
+        self.stage = "playing"  # then "entered", "done"; or "failed"
+
+    def note(self, text):
+        self.lines.append("%7.3f %s" % (time.monotonic() - self.start, text))
+
+    def console_at_prompt(self):
+        return self.console.lines()[0].startswith("Via nomo?")
+
+    def step(self):
+        """One step of the pair's way: letters dropped until both games ask for the name,
+        the names typed, the race, the results checked."""
+        self.console.pump(0.01)
+        if self.literfal.poll() is not None and self.stage != "done":
+            self.fail("literfal ended with status %s" % self.literfal.returncode)
+        elif self.stage == "playing":
+            self.play()
+        elif self.stage == "entered":
+            self.check()
+
+    def play(self):
+        if self.game is None:
+            self.game = self.x.window("^L I T E R F A L$")
+            if self.game is not None:
+                self.note("the game window is up")
+            return
+        if not self.playing:
+            if e2e.menu_shown(self.console):
+                self.console.send("1")
+                self.playing = True
+            return
+        if self.dialog is None:
+            self.dialog = self.x.window("^Nomo$")
+            if self.dialog is None:
+                self.x.xdotool("windowfocus", "--sync", self.game)
+                self.x.xdotool("key", "space")
+            else:
+                self.note("literfal asks for the name")
+        if not self.console_at_prompt():
+            self.console.send(" ")
+        elif self.dialog is not None:
+            self.note("lflinux asks for the name")
+            self.race()
+
+    def race(self):
+        self.console.send("\x15Konzolo")  # the spaces typed meanwhile wiped by the line kill
+        self.x.xdotool("windowfocus", "--sync", self.dialog)
+        self.x.xdotool("key", "ctrl+a")
+        self.x.xdotool("type", "Fenestra")
+        self.console.pump(0.05)
+        enters = [("literfal", lambda: self.x.xdotool("key", "Return")),
+                  ("lflinux", lambda: self.console.send("\r"))]
+        if not self.window_first:
+            enters.reverse()
+        for i, (who, enter) in enumerate(enters):
+            if i == 1:
+                time.sleep(self.offset)
+            sent = time.monotonic()
+            enter()
+            self.note("Enter for %s (%.0f ms to send)" % (who, (time.monotonic() - sent) * 1000))
+        self.stage = "entered"
+        self.entered = time.monotonic()
+
+    def check(self):
+        got = places(read_file(os.path.join(self.dir, "LITERFAL.REZ")))
+        saved = sorted(name for name, _ in got[1:3])
+        if saved == [b"Fenestra", b"Konzolo"] and e2e.menu_shown(self.console):
+            self.note("both results are in the file")
+            expected = [(b"Ana", 50), (got[1][0], 0), (got[2][0], 0), (b"Bo", -3), (b"Ci", -4)]
+            left = sorted(os.listdir(self.dir))
+            if got != expected or left != ["LITERFAL.REZ", "VORTOJ.BIN", "muziko.mid"]:
+                self.fail("the file holds %s, the folder %s" % (got, left))
+            else:
+                self.stage = "done"
+        elif time.monotonic() - self.entered > e2e.WAIT:
+            self.fail("waited %d s for both results" % e2e.WAIT)
+
+    def fail(self, why):
+        self.note(why)
+        self.stage = "failed"
+
+    def log(self):
+        """The pair's log: its steps, what literfal wrote, the console's screen and the file."""
+        self.errors.seek(0)
+        path = os.path.join(self.dir, "LITERFAL.REZ")
+        return "\n".join(self.lines + [
+            "literfal (status %s) wrote:" % self.literfal.poll(), self.errors.read().rstrip(),
+            "the console's screen:", self.console.text().rstrip(),
+            "the file: %s" % (places(read_file(path)) if os.path.exists(path) else "none")])
+
+    def close(self):
+        """Ends the pair's programs and its X server (the test's end would)."""
+        self.console.close()
+        self.literfal.kill()
+        self.literfal.wait()
+        self.x.close()
+        self.errors.close()
+
+
+class Vetkuro(WithLiterfal):
+    """Racing pairs of the real programs, PAIRS in all, AT_ONCE of them at the same time."""
+
+    PAIRS = 8
+    AT_ONCE = 4
+
+    def test_racing_pairs_keep_both_results(self):
+        """In each pair both games ask for the name; the names are entered 0 to 50 ms apart,
+        either first; both results are in the file, and nothing else is left there."""
+        seed = int(time.time())
+        chance = random.Random(seed)
+        failed = []
+        for first in range(0, self.PAIRS, self.AT_ONCE):
+            pairs = [Paro(self, n, chance.uniform(0, 0.05), chance.random() < 0.5)
+                     for n in range(first, first + self.AT_ONCE)]
+            end = time.monotonic() + 180  # an upper bound on a loaded machine
+            while any(p.stage not in ("done", "failed") for p in pairs):
+                for p in pairs:
+                    if p.stage not in ("done", "failed"):
+                        if time.monotonic() > end:
+                            p.fail("waited 180 s for the pair")
+                        else:
+                            p.step()
+            failed += [p.log() for p in pairs if p.stage == "failed"]
+            for p in pairs:
+                p.close()
+        self.assertFalse(failed, "random seed %d\n\n%s" % (seed, "\n\n".join(failed)))
 
 
 if __name__ == "__main__":
