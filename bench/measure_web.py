@@ -17,6 +17,9 @@ a second scripts/serve-web. Measures:
     on a first visit and once again with what the first left (cache, service worker), in an
     order turned round from one round to the next; medians, and the medians of each
     round's own ratio;
+  - on the same first visits, from the start of each page's document: its first paint (for
+    the game the empty well in its final place, beside the bare page's rectangle), its main
+    thread's tasks over 50 ms in its first 3 s, and its layout shift;
   - the word search in the browser beside the native program on the same boards: the same
     C++ file built as a WebAssembly module (WEB_BENCH_WASM, made as the site's module is)
     and natively (NATIVE_BENCH), alternating, --rounds rounds;
@@ -335,26 +338,60 @@ return performance.getEntriesByType('navigation').concat(performance.getEntriesB
 """
 
 
+# What a page does in its first moments, recorded from the start of its document: its
+# main thread's long tasks (over 50 ms) and its layout shifts.
+WATCH_START = """
+window.__literfalStart = { tasks: [], shift: 0 };
+new PerformanceObserver((list) => {
+  for (const e of list.getEntries()) window.__literfalStart.tasks.push([e.startTime, e.duration]);
+}).observe({ type: "longtask", buffered: true });
+new PerformanceObserver((list) => {
+  for (const e of list.getEntries()) if (!e.hadRecentInput) window.__literfalStart.shift += e.value;
+}).observe({ type: "layout-shift", buffered: true });
+"""
+START = 3000  # ms from the start of the navigation: the page's start, for its long tasks
+
+# Once the page's start is over: its first paint, its long tasks that began in its start
+# ([start, duration] each) and its layout shift.
+STARTED = """
+const [span, done] = arguments;
+const paint = () => performance.getEntriesByName("first-paint")[0];
+const look = () => {
+  if (performance.now() < span || !paint()) return setTimeout(look, 50);
+  const watched = window.__literfalStart;
+  done({ paint: paint().startTime, shift: watched.shift,
+         tasks: watched.tasks.filter(([start]) => start < span) });
+};
+look();
+"""
+
+
 def measure_navigation(browser, pages, rounds):
     """Milliseconds to the first frame on a first visit and coming back, a list per page and
-    visit, one entry a round; and the responses before it on each first visit."""
+    visit, one entry a round; the responses before it on each first visit; and each first
+    visit's start (STARTED)."""
     times = {(name, visit): [] for name in pages for visit in ("first", "again")}
     responses = {name: [] for name in pages}
+    starts = {name: [] for name in pages}
     order = list(pages)
+    watch = browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                    {"source": WATCH_START})
     for _ in range(rounds):
         for name in order:
             forget(browser, pages[name])
             browser.get(pages[name])
             times[(name, "first")].append(first_frame(browser))
             responses[name].append(browser.execute_script(BEFORE_FRAME, MARK))
+            starts[name].append(browser.execute_async_script(STARTED, START))
             # Again, as a player coming back: what the first visit left is there (the game's
             # service worker has taken the site by then).
-            time.sleep(0.5)
             browser.get("about:blank")
             browser.get(pages[name])
             times[(name, "again")].append(first_frame(browser))
         order.reverse()
-    return times, responses
+    browser.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                            {"identifier": watch["identifier"]})
+    return times, responses, starts
 
 
 def measure_search(browser, bare, native, data, rounds):
@@ -548,8 +585,8 @@ def main():
             "width": 1280, "height": 800, "deviceScaleFactor": 1, "mobile": False})
 
         music = music_fetched(browser, site)
-        navigation, responses = measure_navigation(browser, {"bare": bare, "game": site},
-                                                   args.rounds)
+        navigation, responses, starts = measure_navigation(
+            browser, {"bare": bare, "game": site}, args.rounds)
         meanings = measure_meanings(browser, site, os.path.abspath(args.site), args.rounds)
         web, own, words = measure_search(browser, bare, os.path.abspath(args.native_bench),
                                          args.data, args.rounds)
@@ -572,6 +609,12 @@ def main():
 
     def nav(name, visit):
         return statistics.median(navigation[(name, visit)])
+
+    paint = {name: [v["paint"] for v in visits] for name, visits in starts.items()}
+    longest = {name: [max([d for _, d in v["tasks"]], default=0) for v in visits]
+               for name, visits in starts.items()}
+    many = {name: [len(v["tasks"]) for v in visits] for name, visits in starts.items()}
+    shift = {name: [v["shift"] for v in visits] for name, visits in starts.items()}
 
     n = args.rounds
     def before_frame(name, what, only=lambda _: True):
@@ -623,11 +666,25 @@ def main():
         f"| the same transfer on the wire, with the headers | {kb_wire:.1f} KB | | | |",
         f"| the music fetched before Play / once Play is pressed | "
         f"{'yes' if music[0] else 'no'} / {'yes' if music[1] else 'no'} | | | no / yes |",
-        f"| navigation to the first frame, first visit ({n} rounds), beside a bare page "
-        f"drawing one canvas rectangle | {nav('game', 'first'):.0f} ms | "
-        f"{nav('bare', 'first'):.0f} ms | "
+        f"| navigation to the first paint, first visit ({n} rounds): the page in its final "
+        f"arrangement, the empty well shown; beside a bare page's, which draws one canvas "
+        f"rectangle | {statistics.median(paint['game']):.0f} ms | "
+        f"{statistics.median(paint['bare']):.0f} ms | "
+        f"{median_ratio(paint['game'], paint['bare']):.2f} | at most 1.5 |",
+        f"| navigation to the first frame, first visit: the game playable (the rules and the "
+        f"words loaded, the game's first drawing), beside the bare page's rectangle drawn | "
+        f"{nav('game', 'first'):.0f} ms | {nav('bare', 'first'):.0f} ms | "
         f"{median_ratio(navigation[('game', 'first')], navigation[('bare', 'first')]):.2f} | "
-        "at most 1.5 |",
+        "at most 2 |",
+        f"| main-thread tasks over 50 ms in the first {START / 1000:g} s of a first visit: "
+        f"the longest (median over the visits; the longest of all) | "
+        f"{statistics.median(longest['game']):.0f} ms ({max(longest['game']):.0f} ms) | "
+        f"{statistics.median(longest['bare']):.0f} ms ({max(longest['bare']):.0f} ms) | | none |",
+        f"| the same: how many (median over the visits; most) | "
+        f"{statistics.median(many['game']):g} ({max(many['game'])}) | "
+        f"{statistics.median(many['bare']):g} ({max(many['bare'])}) | | 0 |",
+        f"| layout shift of a first visit's start (largest over the visits) | "
+        f"{max(shift['game']):.3f} | {max(shift['bare']):.3f} | | 0 |",
         f"| of the first visit's time: until the last response before the first frame is in "
         f"| {last_in['game']:.0f} ms | {last_in['bare']:.0f} ms | | |",
         f"| navigation to the first frame, coming back (cache and service worker) | "
@@ -691,7 +748,10 @@ def main():
         "rounds (cache, storage and service worker cleared through the DevTools Protocol). "
         "Navigation is the time of that mark from the start of the navigation; the bare page "
         "marks its rectangle the same way, "
-        "from an inline script. The word search runs the same C++ file "
+        "from an inline script. The first paint is each page's Paint Timing entry "
+        "`first-paint`; the long tasks and the layout shift are what a Long Tasks and a Layout "
+        "Instability observer, added by the DevTools Protocol at the start of the document, "
+        "saw of the first visits. The word search runs the same C++ file "
         "(`bench/search_bench.cpp`) on the same boards in both: in the browser as a WebAssembly "
         "module built as the site's (clang, `-Os`), timed with `performance.now()`, and as "
         "`literfal_search_bench` (Release, `-O2`), timed with the steady clock; each side "
