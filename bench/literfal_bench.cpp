@@ -364,7 +364,8 @@ BENCHMARK(BM_LoadVortaroFenestra);
 // meaning (every word of the list in turn, in French, so that a word without a French
 // gloss falls back to English as the front ends ask).
 const std::string& SignifojPath() {
-  static const std::string path = VortojPath().substr(0, VortojPath().rfind('/') + 1) + kSignifojDosiero;
+  static const std::string path =
+      VortojPath().substr(0, VortojPath().rfind('/') + 1) + kSignifojDosiero;
   return path;
 }
 void BM_LoadSignifoj(benchmark::State& state) {
