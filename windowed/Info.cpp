@@ -31,6 +31,23 @@ QFont RulesFont() {
 constexpr int kKlientLargho = 544 - 8;
 constexpr int kKlientAlto = 443 - 27;
 
+// The memo of the rules: its text begins a few pixels in from its left edge, and its lines
+// have its whole height. The 16 lines of 12 pixels then stand whole in its 193 pixels, with
+// no scroll bar, where a frame and the usual margins of 4 pixels around the text would cut
+// the last one in half.
+class TRulesMemo : public QPlainTextEdit {
+ public:
+  explicit TRulesMemo(QWidget* parent) : QPlainTextEdit(parent) {
+    constexpr int kIndent = 3;
+    setFrameShape(QFrame::NoFrame);
+    document()->setDocumentMargin(0);
+    setViewportMargins(kIndent, 0, 0, 0);
+    // The indent in the memo's own colour, not the window's green.
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
+  }
+};
+
 }  // namespace
 
 const QStringList& TInformoj::Reguloj() {
@@ -161,19 +178,20 @@ void TInformoj::BuildComponents() {
   label10_->setGeometry(104, 168, 127, 20);
   label10_->resize(std::max(127, label10_->sizeHint().width()), 20);
 
-  memo1_ = new QPlainTextEdit(this);
+  memo1_ = new TRulesMemo(this);
   memo1_->setObjectName(QStringLiteral("Memo1"));
   memo1_->setGeometry(16, 200, 353, 193);
   memo1_->setFont(RulesFont());
   memo1_->setReadOnly(true);
   memo1_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  // The 16 lines are a little taller than the memo: a scroll bar while they are.
-  memo1_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  memo1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   memo1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   memo1_->setPlainText(Reguloj().join(QLatin1Char('\n')));
   memo1_->setEnabled(false);  // never focused, never edited
   KeepLiveColours(memo1_);
-  // A disabled memo ignores the wheel: its viewport's wheel turns are taken here.
+  // Where another face stands in for ours and the lines are taller than the memo, the wheel
+  // still brings the last one into view; a disabled memo ignores it, so its viewport's wheel
+  // turns are taken here.
   memo1_->viewport()->installEventFilter(this);
 }
 

@@ -17,7 +17,6 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QWheelEvent>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -284,8 +283,8 @@ class TestDesktop : public QObject {
     }
   }
 
-  // Each of the 16 lines of the rules is one line of the memo, as it was laid out; the
-  // keys show without scrolling, the wheel still scrolls to the last line.
+  // Each of the 16 lines of the rules is one line of the memo, as it was laid out, and all
+  // of them stand whole in it, the last one ("muso.") too, with no scroll bar.
   void rulesLinesAsLaidOut() {
     Start();
     ShowInformoj();
@@ -304,18 +303,18 @@ class TestDesktop : public QObject {
       screenLines += layout->lineCount();
     }
     QCOMPARE(screenLines, 16);
-    const QTextBlock keys = memo->document()->findBlockByNumber(12);
-    QVERIFY(keys.text().startsWith(QStringLiteral("Suben")));
     const QRect viewport = memo->viewport()->rect();
-    QVERIFY(viewport.contains(memo->cursorRect(QTextCursor(keys))));
-    QScrollBar* bar = memo->verticalScrollBar();
-    QVERIFY(bar->maximum() > 0);
-    const QPointF at(viewport.width() / 2.0, viewport.height() / 2.0);
-    QWheelEvent wheel(at, memo->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(memo->viewport(), &wheel);
-    QCOMPARE(bar->value(), bar->maximum());
-    QVERIFY(viewport.contains(memo->cursorRect(QTextCursor(memo->document()->lastBlock()))));
+    for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
+      const QRect line = memo->cursorRect(QTextCursor(block));
+      QVERIFY2(line.top() >= viewport.top() && line.bottom() <= viewport.bottom(),
+               qPrintable(QStringLiteral("line %1 at %2 to %3 of %4")
+                              .arg(block.blockNumber() + 1)
+                              .arg(line.top())
+                              .arg(line.bottom())
+                              .arg(viewport.height())));
+    }
+    QVERIFY(!memo->verticalScrollBar()->isVisible());
+    QCOMPARE(memo->document()->lastBlock().text(), QStringLiteral("muso."));
     informoj_->hide();
   }
 

@@ -975,41 +975,57 @@ class TestLudo : public QObject {
     QVERIFY(!InkBox(item, QRect(0, 6, advance, 20), base).isEmpty());  // the letter under it
   }
 
-  // More lines than the memo's height: a scroll bar, and the wheel brings the last line
-  // ("muso.") into view while the memo stays disabled; a text that fits has no bar.
-  void rulesMemoScrollsToItsLastLine() {
+  // The 16 lines of the rules stand whole in the memo, the last one ("muso.") too, with no
+  // scroll bar, and the memo stays disabled. Where the lines were taller than the memo (in
+  // another face), the wheel would bring the last one into view.
+  void rulesMemoShowsEveryLineWhole() {
     Start();
     informoj_->show();
     QVERIFY(QTest::qWaitForWindowExposed(informoj_.get()));
     QPlainTextEdit* memo = informoj_->Memo1();
-    QScrollBar* bar = memo->verticalScrollBar();
-    QVERIFY(bar->isVisible());
-    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(memo->geometry(), QRect(16, 200, 353, 193));
     QVERIFY(!memo->isEnabled());
+    QCOMPARE(memo->document()->blockCount(), 16);
+    const QRect viewport = memo->viewport()->rect();
+    for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
+      const QRect line = memo->cursorRect(QTextCursor(block));
+      QVERIFY2(line.top() >= viewport.top() && line.bottom() <= viewport.bottom(),
+               qPrintable(QStringLiteral("line %1 at %2 to %3 of %4")
+                              .arg(block.blockNumber() + 1)
+                              .arg(line.top())
+                              .arg(line.bottom())
+                              .arg(viewport.height())));
+    }
+    QVERIFY(!memo->verticalScrollBar()->isVisible());
     const QTextBlock last = memo->document()->lastBlock();
     QCOMPARE(last.text(), QStringLiteral("muso."));
-    auto lastLineShown = [&] {
-      return memo->viewport()->rect().contains(memo->cursorRect(QTextCursor(last)));
-    };
-    QVERIFY(!lastLineShown());
+    const QRect lastLine = memo->cursorRect(QTextCursor(last));
+    const QImage shown = memo->viewport()->grab().toImage();
+    const QRect ink = InkBox(shown, QRect(0, lastLine.top(), viewport.width(), lastLine.height()),
+                             memo->palette().color(QPalette::Base).rgb());
+    const QRect whole = QFontMetrics(memo->font()).tightBoundingRect(QStringLiteral("muso."));
+    QVERIFY2(
+        std::abs(ink.width() - whole.width()) <= 1 && std::abs(ink.height() - whole.height()) <= 1,
+        qPrintable(QStringLiteral("%1 x %2 of %3 x %4")
+                       .arg(ink.width())
+                       .arg(ink.height())
+                       .arg(whole.width())
+                       .arg(whole.height())));
+    QVERIFY(informoj_->focusWidget() != memo);
+
+    // Twice the lines: the wheel scrolls the disabled memo down to the last and back.
+    memo->setPlainText((TInformoj::Reguloj() + TInformoj::Reguloj()).join('\n'));
+    QScrollBar* bar = memo->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    const QTextBlock end = memo->document()->lastBlock();
+    QVERIFY(!viewport.contains(memo->cursorRect(QTextCursor(end))));
     for (int notch = 0; notch < 30 && bar->value() < bar->maximum(); ++notch)
       Wheel(memo->viewport(), -120);
     QCOMPARE(bar->value(), bar->maximum());
-    QVERIFY(lastLineShown());
-    const QRect lastLine = memo->cursorRect(QTextCursor(last));
-    const QImage shown = memo->viewport()->grab().toImage();
-    const QRect ink =
-        InkBox(shown, QRect(0, lastLine.top(), memo->viewport()->width(), lastLine.height()),
-               memo->palette().color(QPalette::Base).rgb());
-    QVERIFY(!ink.isEmpty());
-    QVERIFY(std::abs(ink.width() - QFontMetrics(memo->font()).tightBoundingRect("muso.").width()) <=
-            1);
-    QVERIFY(informoj_->focusWidget() != memo);
-
+    QVERIFY(viewport.contains(memo->cursorRect(QTextCursor(end))));
     for (int notch = 0; notch < 30; ++notch) Wheel(memo->viewport(), 120);
     QCOMPARE(bar->value(), 0);
-    memo->setPlainText(QStringLiteral("Vi povas uzi jenajn klavojn:"));
-    QTRY_VERIFY(!bar->isVisible());
+    QVERIFY(!bar->isVisible());
   }
 
   // Disabled memos in the live text colour on the live base colour, as the player sees them.
