@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -319,38 +320,51 @@ class TestDesktop : public QObject {
   }
 
   // The name dialog after a game opens over the game window, as the game-over box does,
-  // with its standard buttons in the desktop's language where Qt has it.
+  // both with their standard buttons in the desktop's language: Qt's where Qt has it, ours
+  // for Esperanto, which Qt lacks; also as a GNOME desktop asks for them.
   void nameDialogOverTheGameWindowInTheDesktopsLanguage_data() {
     QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("ok");
     QTest::addColumn<QString>("cancel");
     QTest::newRow("German") << "de"
+                            << "OK"
                             << "Abbrechen";
-    QTest::newRow("Esperanto, which Qt lacks") << "eo"
-                                               << "Cancel";
+    QTest::newRow("Esperanto") << "eo"
+                               << "Bone"
+                               << "Nuligi";
+    QTest::newRow("English") << "en"
+                             << "OK"
+                             << "Cancel";
   }
 
   void nameDialogOverTheGameWindowInTheDesktopsLanguage() {
     QFETCH(QString, language);
+    QFETCH(QString, ok);
     QFETCH(QString, cancel);
     QLocale::setDefault(QLocale(language));
     QTranslator* translator = InstallQtTranslations(*qApp);
-    QCOMPARE(translator != nullptr, language == "de");
     Start();
     form_->ludo.stato.Cell(0, literfal::kFenestraKolumno) = 'K';
     form_->ludo.stato.Cell(1, literfal::kFenestraKolumno) = 'K';
     form_->ludo.stato.REZULTO = 9000;
     QRect gameFrame, boxFrame, dialogFrame;
-    QString cancelText;
+    QString boxOk, dialogOk, dialogCancel;
+    auto text = [](QAbstractButton* button) {
+      return button != nullptr ? button->text().remove('&') : QStringLiteral("(none)");
+    };
     NextModal nameDialog("QInputDialog", [&](QWidget* dialog) {
       dialogFrame = dialog->frameGeometry();
       gameFrame = form_->frameGeometry();
       auto* buttons = dialog->findChild<QDialogButtonBox*>();
-      if (buttons != nullptr && buttons->button(QDialogButtonBox::Cancel) != nullptr)
-        cancelText = buttons->button(QDialogButtonBox::Cancel)->text().remove('&');
+      if (buttons != nullptr) {
+        dialogOk = text(buttons->button(QDialogButtonBox::Ok));
+        dialogCancel = text(buttons->button(QDialogButtonBox::Cancel));
+      }
       static_cast<QDialog*>(dialog)->reject();
     });
     NextModal box("QMessageBox", [&](QWidget* modal) {
       boxFrame = modal->frameGeometry();
+      boxOk = text(static_cast<QMessageBox*>(modal)->button(QMessageBox::Ok));
       static_cast<QDialog*>(modal)->accept();
     });
     form_->Timer1Timer();  // the next letter finds its cell taken
@@ -367,7 +381,12 @@ class TestDesktop : public QObject {
                             .arg(gameFrame.width())
                             .arg(gameFrame.height())));
     QVERIFY(gameFrame.contains(boxFrame));
-    QCOMPARE(cancelText, cancel);
+    QCOMPARE(boxOk, ok);
+    QCOMPARE(dialogOk, ok);
+    QCOMPARE(dialogCancel, cancel);
+    // GNOME's theme asks with its own context, a key marked in each text.
+    QCOMPARE(QCoreApplication::translate("QGnomeTheme", "&OK").remove('&'), ok);
+    QCOMPARE(QCoreApplication::translate("QGnomeTheme", "&Cancel").remove('&'), cancel);
     if (translator != nullptr) {
       QCoreApplication::removeTranslator(translator);
       delete translator;
