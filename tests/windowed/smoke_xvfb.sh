@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Starts the real literfal on an X server of its own (Xvfb, the xcb platform), checks the
 # board in a screenshot, moves and drops the first letter with the keyboard, checks the
-# screen again, opens the information window and scrolls its rules to their last line with
-# the mouse wheel, and ends the program from its menu ("&Elektu!", "&Fino").
+# screen again, opens the information window and reads its rules down to their last line,
+# and ends the program from its menu ("&Elektu!", "&Fino").
 #   smoke_xvfb.sh PROGRAM VORTOJ.BIN
 # Needs the Debian packages xvfb, xauth, xdotool, x11-utils and imagemagick.
 set -euo pipefail
@@ -109,9 +109,8 @@ has_icon() {
 }
 has_icon "$window" || fail "the game window has no icon"
 
-# "&Informoj" opens the information window. Its rules memo (353 x 193 at 16, 200) is longer
-# than its box: each wheel notch over it scrolls, until the picture stops changing at the
-# end of the text, whose last line, "muso.", then stands whole inside the memo.
+# "&Informoj" opens the information window. Its rules memo (353 x 193 at 16, 200) shows all
+# of their lines, the last one, "muso.", whole inside it, and has no scroll bar.
 xdotool key alt+e
 sleep 0.3
 xdotool key i
@@ -119,7 +118,8 @@ info=$(timeout 10 xdotool search --sync --onlyvisible --name '^Informoj$' | head
   fail "no information window"
 has_icon "$info" || fail "the information window has no icon"
 
-# Prints the memo's text lines as bands of dark ink: "bands N last TOP BOTTOM WIDTH".
+# Prints the memo's text lines as bands of dark ink, "bands N last TOP BOTTOM WIDTH", and
+# whether its right edge, where a scroll bar would stand, is all the memo's colour.
 read_memo() {
   import -window "$info" -depth 8 "ppm:$work/info.ppm"
   /usr/bin/python3 -B - "$support" "$work/info.ppm" <<'EOF'
@@ -129,7 +129,7 @@ from literfal_test import Picture
 picture = Picture(sys.argv[2])
 def dark(x, y):
     return max(picture.pixel(x, y)) < 100
-left, right, top, bottom = 19, 350, 202, 390  # inside the frame, left of the scroll bar
+left, right, top, bottom = 16, 352, 200, 392  # the memo, less its right edge
 bands, band = [], None
 for y in range(top, bottom + 1):
     xs = [x for x in range(left, right) if dark(x, y)]
@@ -139,29 +139,20 @@ for y in range(top, bottom + 1):
 if band is not None: bands.append(band)
 if not bands: print("bands 0"); sys.exit(0)
 last = bands[-1]
-print("bands", len(bands), "last", last[0], last[1], last[3] - last[2] + 1)
+base = picture.pixel(left, bottom)
+edge = all(picture.pixel(x, y) == base for x in range(right, 369) for y in range(top, bottom + 1))
+print("bands", len(bands), "last", last[0], last[1], last[3] - last[2] + 1,
+      "edge", "plain" if edge else "drawn")
 EOF
 }
 
-first=$(read_memo)
-echo "rules: $first"
-grep -Eq "^bands (1[0-9]) " <<<"$first" || fail "the rules memo is not full of text: $first"
-xdotool mousemove --window "$info" 190 300
-shown="$first"
-ended=""
-for _ in $(seq 40); do
-  xdotool click 5
-  sleep 0.1
-  now=$(read_memo)
-  if [ "$now" = "$shown" ]; then ended=yes; break; fi
-  shown="$now"
-done
-echo "rules scrolled: $shown"
-[ -n "$ended" ] || fail "the rules memo did not come to its end"
-[ "$shown" != "$first" ] || fail "the wheel did not scroll the rules memo"
-read -r _ _ _ _ bottom lastwidth <<<"$shown"
+shown=$(read_memo)
+echo "rules: $shown"
+grep -Eq "^bands (1[0-9]) " <<<"$shown" || fail "the rules memo is not full of text: $shown"
+read -r _ _ _ _ bottom lastwidth _ edge <<<"$shown"
 [ "$bottom" -lt 390 ] || fail "the last line is cut off at the memo's bottom: $shown"
 [ "$lastwidth" -lt 32 ] || fail "the last line is not the short \"muso.\": $shown"
+[ "$edge" = plain ] || fail "the rules memo has a scroll bar: $shown"
 
 # Escape closes the information window.
 xdotool key Escape
