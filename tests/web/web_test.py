@@ -590,6 +590,36 @@ class Page(unittest.TestCase):
                 self.open_page(width, height, ratio, mobile=width < 600)
                 self.assertEqual(browser.execute_async_script(LETTERS_IN_THEIR_CELLS), [])
 
+    def test_the_well_after_a_hundred_moves_is_the_well_drawn_whole(self):
+        for width, height, ratio, mobile in ((1280, 800, 2, False), (360, 640, 3, True)):
+            with self.subTest(size=f"{width}x{height}@{ratio}"):
+                self.open_page(width, height, ratio, mobile)
+                rng = random.Random(ratio)
+                # A hundred moves, trades and drops, at a player's pace over several ticks.
+                for _ in range(100):
+                    ActionChains(browser).send_keys(
+                        rng.choice([Keys.ARROW_LEFT, Keys.ARROW_RIGHT, Keys.ARROW_UP, " "])).perform()
+                    time.sleep(0.03)
+                wait_until(lambda: "L" in self.cells(), "letters in the well")
+                # The game stands still while the information is open; the well as the moves
+                # left it, then as the page draws it whole when the screen changes.
+                self.menu("informoj")
+                wait_until(lambda: self.dialog_open("informoj"), "the information")
+                same = browser.execute_async_script("""
+                    const done = arguments[0];
+                    const c = document.getElementById('kampo'), g = c.getContext('2d');
+                    const frame = () => new Promise((go) => requestAnimationFrame(go));
+                    const pixels = () => g.getImageData(0, 0, c.width, c.height).data;
+                    (async () => {
+                      await frame();
+                      const moved = pixels();
+                      window.dispatchEvent(new Event('resize'));
+                      await frame();
+                      const whole = pixels();
+                      done(moved.length === whole.length && moved.every((v, i) => v === whole[i]));
+                    })();""")
+                self.assertTrue(same)
+
     # ---- Offline, screens ----
 
     def test_plays_offline_after_the_first_visit(self):
