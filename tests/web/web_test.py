@@ -886,14 +886,15 @@ class Meanings(unittest.TestCase):
         return wait_until(lambda: done() or body.send_keys(" "), what, timeout=600)
 
     def listed(self):
-        """How many entries the found-words list shows (rows with dark pixels)."""
+        """How many entries the found-words list shows (rows with dark pixels drawn; an
+        empty list is left unpainted, to the style sheet's white)."""
         return self.js("""
             const c = document.getElementById('listo'), g = c.getContext('2d');
             const row = c.height * 20 / 104;
             let n = 0;
             for (let i = 0; i < 4; i++) {
               const p = g.getImageData(0, Math.round(i * row), c.width, Math.round(row)).data;
-              for (let k = 0; k < p.length; k += 4) if (p[k] < 128) { n++; break; }
+              for (let k = 0; k < p.length; k += 4) if (p[k] < 128 && p[k + 3] > 128) { n++; break; }
             }
             return n;""")
 
