@@ -181,7 +181,9 @@ export class SignifKesto {
     this.wasOn = this.ludo.timerOn;
     this.ludo.setTimer(false);
     this.box.showModal();
-    list.querySelector("[aria-pressed='true']")?.scrollIntoView({ block: "nearest" });
+    // The shown word's button takes the focus (and is scrolled to), so that Tab goes on
+    // from it; showModal would give it to the first word.
+    list.querySelector("[aria-pressed='true']")?.focus();
     return new Promise((resolve) => this.box.addEventListener("close", resolve, { once: true }));
   }
 
