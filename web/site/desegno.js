@@ -178,15 +178,15 @@ function inkOf(ctx, character) {
 
 export function drawList(ctx, words) {
   const { width } = ctx.canvas;
-  if (words.length === 0) {
-    // The style sheet's white shows through: no font is needed for an empty list.
-    ctx.clearRect(0, 0, width, ctx.canvas.height);
-    return;
-  }
   const unit = width / kListLargho;
   ctx.setTransform(unit, 0, 0, unit, 0, 0);
   ctx.fillStyle = kBlanka;
   ctx.fillRect(0, 0, kListLargho, kListAlto);
+  if (words.length === 0) {
+    // No font is needed for an empty list.
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    return;
+  }
   ctx.font = `11px ${kListTiparo}`;
   ctx.textAlign = "left";
   const advance = ctx.measureText("M").width;
