@@ -970,19 +970,21 @@ class Meanings(unittest.TestCase):
         self.tap_entry(3)
         self.shows(["ino", "ino", "ino (en)", "en", ""])
 
-    def test_the_game_plays_without_the_meanings_file_and_the_box_says_so(self):
+    def test_the_game_plays_without_the_meanings_or_with_a_damaged_file_and_the_box_says_so(self):
         # On a phone: a finger's tap on the list.
-        self.open_site(self.site(None), "en-US,en", phone=True)
-        self.drop_until(lambda: self.listed() >= 1, "a word found")
-        self.tap_entry(0, touch=True)
-        self.shows(["lia", "", "", "", NO_MEANINGS])
-        browser.find_element(By.TAG_NAME, "body").send_keys(Keys.ESCAPE)
-        wait_until(lambda: self.box() is None, "the box closed by Escape")
-        # The keys play again: Left takes a letter out of the start column.
-        body = browser.find_element(By.TAG_NAME, "body")
-        wait_until(lambda: any(self.cells()[r * 9 + 3] == "L" for r in range(9))
-                   or body.send_keys(Keys.ARROW_LEFT), "a letter moved left")
-        self.assertTrue(self.js("return document.getElementById('eraro').hidden"))
+        for case, meanings in (("missing (404)", None), ("cut short", meanings_file()[:100000])):
+            with self.subTest(file=case):
+                self.open_site(self.site(meanings), "en-US,en", phone=True)
+                self.drop_until(lambda: self.listed() >= 1, "a word found")
+                self.tap_entry(0, touch=True)
+                self.shows(["lia", "", "", "", NO_MEANINGS])
+                browser.find_element(By.TAG_NAME, "body").send_keys(Keys.ESCAPE)
+                wait_until(lambda: self.box() is None, "the box closed by Escape")
+                # The keys play again: Left takes a letter out of the start column.
+                body = browser.find_element(By.TAG_NAME, "body")
+                wait_until(lambda: any(self.cells()[r * 9 + 3] == "L" for r in range(9))
+                           or body.send_keys(Keys.ARROW_LEFT), "a letter moved left")
+                self.assertTrue(self.js("return document.getElementById('eraro').hidden"))
 
     def test_meanings_shown_offline_after_the_first_visit(self):
         server = self.site(meanings_file())
