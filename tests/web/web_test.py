@@ -372,7 +372,10 @@ class Page(unittest.TestCase):
         column = letters.index("L") % 9
         body.send_keys(Keys.ARROW_LEFT)
         wait_until(lambda: "L" in self.cells() and self.cells().index("L") % 9 == column - 1, "a move left")
-        self.assertEqual(self.play_to_game_over(lambda: body.send_keys(" ")), "La ludo estas finita")
+        # Down drops as the space bar does; unlike a space, it cannot press the message's
+        # button when the game ends between the look for the message and the key.
+        self.assertEqual(self.play_to_game_over(lambda: body.send_keys(Keys.ARROW_DOWN)),
+                         "La ludo estas finita")
         browser.find_element(By.CSS_SELECTOR, "#mesagho button").click()
         wait_until(lambda: self.dialog_open("nomo"), "the name box")
         self.assertEqual(browser.find_element(By.ID, "nomo-titolo").text, "Nomo")
