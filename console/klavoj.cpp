@@ -76,7 +76,7 @@ Komando KomandoFor(unsigned char key) {
       return Komando::Dekstren;
     case 'Q':
     case 'q':
-      return Komando::Hazardo;
+      return Komando::Intershanghu;
     case ' ':
       return Komando::Faligu;
     case kEscape:

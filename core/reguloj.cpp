@@ -93,7 +93,7 @@ void Reguloj::ONKEYDOWN(Komando komando) {
     case Komando::Dekstren:
       if (s.X < kLargho - 1 && s.IsEmpty(s.Y, s.X + 1)) MoveTo(s.X + 1, s.Y);
       break;
-    case Komando::Hazardo:
+    case Komando::Intershanghu:
       s.LET = DrawLetter();
       Set(s.Y, s.X, s.LET);
       break;

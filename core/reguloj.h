@@ -85,8 +85,9 @@ class Observanto {
   virtual void GameOver() = 0;
 };
 
-// The player's commands; each program maps its own keys to them.
-enum class Komando { Maldekstren, Dekstren, Hazardo, Faligu, Rezignu, Nenio };
+// The player's commands: move left, move right, trade the letter for another from the bag,
+// drop, give up (the console's Escape), none. Each program maps its own keys to them.
+enum class Komando { Maldekstren, Dekstren, Intershanghu, Faligu, Rezignu, Nenio };
 
 class Reguloj {
  public:

@@ -83,7 +83,7 @@ literfal::Komando KomandoFor(int key) {
     case Qt::Key_Right:
       return literfal::Komando::Dekstren;
     case Qt::Key_Up:
-      return literfal::Komando::Hazardo;
+      return literfal::Komando::Intershanghu;
     case Qt::Key_Down:
     case Qt::Key_Space:
       return literfal::Komando::Faligu;

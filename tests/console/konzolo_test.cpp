@@ -102,7 +102,7 @@ TEST(KeyDecoder, ClearForgetsKeysAndSequence) {
 TEST(KeyMapping, PlayKeysInBothCases) {
   const std::vector<std::pair<unsigned char, Komando>> table = {
       {'O', Komando::Maldekstren}, {'o', Komando::Maldekstren}, {'P', Komando::Dekstren},
-      {'p', Komando::Dekstren},    {'Q', Komando::Hazardo},     {'q', Komando::Hazardo},
+      {'p', Komando::Dekstren},    {'Q', Komando::Intershanghu},     {'q', Komando::Intershanghu},
       {' ', Komando::Faligu},      {27, Komando::Rezignu},      {'1', Komando::Nenio},
       {'\r', Komando::Nenio},      {0xC4, Komando::Nenio}};
   for (const auto& [key, command] : table) {

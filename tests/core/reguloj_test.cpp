@@ -205,7 +205,7 @@ TEST(Keys, IgnoredWhileTheLetterWaitsAboveTheBoard) {
   Game game;
   game.ludo.NovaLudoKonzola();
   game.ludo.ONTIMER();
-  for (Komando k : {Komando::Maldekstren, Komando::Dekstren, Komando::Hazardo, Komando::Faligu,
+  for (Komando k : {Komando::Maldekstren, Komando::Dekstren, Komando::Intershanghu, Komando::Faligu,
                     Komando::Rezignu}) {
     game.ludo.ONKEYDOWN(k);
   }
@@ -292,7 +292,7 @@ TEST(Keys, TradeChangesTheCellAtOnceAndEscapeAbandons) {
   Game game;
   Falling(game, 3, 4);
   game.hazardo.Queue('[');
-  game.ludo.ONKEYDOWN(Komando::Hazardo);
+  game.ludo.ONKEYDOWN(Komando::Intershanghu);
   EXPECT_EQ(game.ludo.stato.Cell(3, 4), '[');
   EXPECT_EQ(game.recorder.TakeEvents(), Events{"show 3 4 ["});
   game.ludo.ONKEYDOWN(Komando::Rezignu);
@@ -463,7 +463,7 @@ TEST(WordSearch, ATradedLetterTakesPartAsTheNewLetter) {
   Falling(game, 8, 2);
   game.ludo.stato.FLUGAS = false;
   game.hazardo.Queue('T');
-  game.ludo.ONKEYDOWN(Komando::Hazardo);
+  game.ludo.ONKEYDOWN(Komando::Intershanghu);
   game.ludo.ONTIMER();
   EXPECT_EQ(game.ludo.stato.REZULTO, 8);
 }

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
         ludo.Klavo(literfal::Komando::Dekstren);
         break;
       case 'u':
-        ludo.Klavo(literfal::Komando::Hazardo);
+        ludo.Klavo(literfal::Komando::Intershanghu);
         break;
       case 'd':
         ludo.Klavo(literfal::Komando::Faligu);

@@ -117,7 +117,7 @@ REPLAY = """
 const [seed, steps, done] = arguments;
 const { loadKerno, Komando } = await import("./kerno.js");
 const kerno = await loadKerno();
-const keys = { l: Komando.Maldekstren, r: Komando.Dekstren, u: Komando.Hazardo, d: Komando.Faligu };
+const keys = { l: Komando.Maldekstren, r: Komando.Dekstren, u: Komando.Intershanghu, d: Komando.Faligu };
 let games = 0;
 const lines = [];
 kerno.newGame(seed);

@@ -6,7 +6,7 @@
 const utf8 = new TextDecoder();
 const encoder = new TextEncoder();
 
-export const Komando = Object.freeze({ Maldekstren: 0, Dekstren: 1, Hazardo: 2, Faligu: 3 });
+export const Komando = Object.freeze({ Maldekstren: 0, Dekstren: 1, Intershanghu: 2, Faligu: 3 });
 export const kLargho = 9;
 
 // A module of the site: its exports, bytes and texts through its memory.

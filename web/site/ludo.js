@@ -14,7 +14,7 @@ const $ = (id) => document.getElementById(id);
 const kKlavoj = {
   ArrowLeft: Komando.Maldekstren,
   ArrowRight: Komando.Dekstren,
-  ArrowUp: Komando.Hazardo,
+  ArrowUp: Komando.Intershanghu,
   ArrowDown: Komando.Faligu,
   " ": Komando.Faligu,
 };
@@ -259,13 +259,13 @@ class Ludo {
       const dy = event.clientY - start.y;
       start = null;
       if (Math.abs(dy) > kSwipe && Math.abs(dy) > Math.abs(dx)) {
-        this.command(dy > 0 ? Komando.Faligu : Komando.Hazardo);
+        this.command(dy > 0 ? Komando.Faligu : Komando.Intershanghu);
         return;
       }
       const column = desegno.columnAt(board, event.clientX);
       if (column < this.state.column) this.command(Komando.Maldekstren);
       else if (column > this.state.column) this.command(Komando.Dekstren);
-      else this.command(Komando.Hazardo);
+      else this.command(Komando.Intershanghu);
     });
     board.addEventListener("pointercancel", () => {
       start = null;
