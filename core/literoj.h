@@ -25,6 +25,13 @@ inline constexpr char BaseLetter(unsigned char code) {
   return IsAccented(code) ? kBases[code - 91] : static_cast<char>(code);
 }
 
+// The capital a board cell's picture shows: the base letter of an accented letter, and A for
+// Q, W, X and Y, which the bag never gives.
+inline constexpr char PictureLetter(unsigned char code) {
+  if (code == 'Q' || code == 'W' || code == 'X' || code == 'Y') return 'A';
+  return BaseLetter(code);
+}
+
 // The mark shown above a code: '~' for Ŭ, '^' for the other accented letters, else a space.
 inline constexpr char Mark(unsigned char code) {
   if (!IsAccented(code)) return ' ';

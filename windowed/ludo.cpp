@@ -27,8 +27,8 @@ static void InitPictures() { Q_INIT_RESOURCE(pictures); }
 
 namespace {
 
-constexpr int kCelLargho = 32;  // a cell is the size of one picture
-constexpr int kCelAlto = 45;
+using literfal::kCelAlto;
+using literfal::kCelLargho;
 constexpr int kAkcentStrio = 6;     // the accent line's rows that the base line leaves visible
 const QColor kMarblua(0, 0, 128);   // navy
 const QColor kHelverda(0, 255, 0);  // lime
@@ -44,8 +44,7 @@ QString PictureName(int code) {
     const std::string_view name = literfal::AccentedName(static_cast<unsigned char>(code));
     return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
   }
-  if (code == 'Q' || code == 'W' || code == 'X' || code == 'Y') return QStringLiteral("A");
-  return QString(QChar(code));
+  return QString(QChar(literfal::PictureLetter(static_cast<unsigned char>(code))));
 }
 
 // Loads a picture resource, a .bmp file, by its name.
@@ -76,19 +75,22 @@ void WarnOfMissingFaces() {
                qPrintable(missing.join(QStringLiteral(", "))));
 }
 
-literfal::Komando KomandoFor(int key) {
-  switch (key) {
+// The virtual-key code of one of the game's keys (the arrows and the space bar); 0 for the
+// others, which have no command.
+int VirtualKeyFor(int qtKey) {
+  switch (qtKey) {
     case Qt::Key_Left:
-      return literfal::Komando::Maldekstren;
+      return literfal::kKlavoMaldekstren;
     case Qt::Key_Right:
-      return literfal::Komando::Dekstren;
+      return literfal::kKlavoDekstren;
     case Qt::Key_Up:
-      return literfal::Komando::Intershanghu;
+      return literfal::kKlavoSupren;
     case Qt::Key_Down:
+      return literfal::kKlavoSuben;
     case Qt::Key_Space:
-      return literfal::Komando::Faligu;
+      return literfal::kKlavoSpaco;
     default:
-      return literfal::Komando::Nenio;
+      return 0;
   }
 }
 
@@ -132,7 +134,7 @@ void TListDrawer::paint(QPainter* painter, const QStyleOptionViewItem& option,
 
 QSize TListDrawer::sizeHint(const QStyleOptionViewItem& /*option*/,
                             const QModelIndex& /*index*/) const {
-  return {0, 20};  // every entry 20 pixels high
+  return {0, literfal::kEroAlto};
 }
 
 }  // namespace ludo_detail
@@ -143,7 +145,7 @@ TForm2::TForm2(const literfal::Vortaro& vortaro, literfal::HazardaFonto& hazardo
 
 TForm2::TForm2(const literfal::Vortaro& vortaro, literfal::HazardaFonto& hazardo,
                TInformoj& informoj, const QString& musicFile, TMediaPlayer::EngineMaker makeEngine)
-    : ludo(vortaro, *this, hazardo, literfal::kFenestraKolumno), informoj_(informoj) {
+    : ludo(vortaro, hazardo, *this), informoj_(informoj) {
   WarnOfMissingFaces();
   BuildComponents(std::move(makeEngine));
   BuildMenu();
@@ -193,7 +195,7 @@ void TForm2::BuildComponents(TMediaPlayer::EngineMaker makeEngine) {
 
   ListBox1 = new QListWidget(Klientejo);
   ListBox1->setObjectName(QStringLiteral("ListBox1"));
-  ListBox1->setGeometry(368, 168, 121, 104);
+  ListBox1->setGeometry(368, 168, literfal::kListLargho, literfal::kListAlto);
   ListBox1->setFont(Courier(11));
   ListBox1->setFocusPolicy(Qt::NoFocus);
   ListBox1->setSelectionMode(QAbstractItemView::NoSelection);
@@ -267,18 +269,12 @@ void TForm2::FormCreate() {
   emptyPicture2x_ = LoadPicture(QStringLiteral("PU") + twice);
 }
 
-// The new game: timer on (a running countdown goes on), the rules' reset, list and score
-// emptied, the whole board repainted.
 void TForm2::FormActivate() {
-  if (!Timer1->isActive()) Timer1->start();
-  ludo.NovaLudoFenestra();
-  ListBox1->clear();
+  ludo.NovaLudo();
   emit LudoKomencita();
-  ScoreChanged(ludo.stato.REZULTO);
-  RedrawBoard();
 }
 
-void TForm2::FormDeactivate() { Timer1->stop(); }
+void TForm2::FormDeactivate() { ludo.Haltu(); }
 
 QRect TForm2::CellRect(int row, int col) const {
   const QPoint origin = Bevel1->pos();
@@ -355,7 +351,7 @@ void TForm2::FormPaint(QPainter& painter, const QRect& dirty) {
       if (!cell.intersects(dirty)) continue;
       const QRect pixels = DevicePixels(toDevice, cell);
       painter.drawImage(fromDevice.map(QPointF(pixels.topLeft())),
-                        ShownPictureFor(ludo.stato.Cell(row, col), pixels.size(), scale));
+                        ShownPictureFor(ludo.stato().Cell(row, col), pixels.size(), scale));
     }
   }
 }
@@ -365,7 +361,7 @@ void TForm2::FormPaint(QPainter& painter, const QRect& dirty) {
 // step of a drop is seen.
 void TForm2::ShowCell(int row, int col) {
   shownCells_ += CellRect(row, col);
-  if (ludo.stato.Cell(row, col) != literfal::kMalplena) PaintShownCells();
+  if (ludo.stato().Cell(row, col) != literfal::kMalplena) PaintShownCells();
 }
 
 void TForm2::PaintShownCells() {
@@ -380,20 +376,20 @@ void TForm2::RedrawBoard() {
 }
 
 void TForm2::Timer1Timer() {
-  Guarded([this] { ludo.ONTIMER(); });
+  Guarded([this] { ludo.Tiko(); });
   PaintShownCells();
 }
 
 void TForm2::FormKeyDown(int key) {
-  const literfal::Komando komando = KomandoFor(key);
+  const literfal::Komando komando = literfal::KomandoForKey(key);
   if (komando == literfal::Komando::Nenio) return;
-  Guarded([this, komando] { ludo.ONKEYDOWN(komando); });
+  Guarded([this, komando] { ludo.Klavo(komando); });
   PaintShownCells();
 }
 
 void TForm2::keyPressEvent(QKeyEvent* event) {
-  const int key = event->key();
-  if (KomandoFor(key) == literfal::Komando::Nenio) {
+  const int key = VirtualKeyFor(event->key());
+  if (literfal::KomandoForKey(key) == literfal::Komando::Nenio) {
     QMainWindow::keyPressEvent(event);
     return;
   }
@@ -430,38 +426,49 @@ void TForm2::ListBox1DrawItem(QPainter& painter, int index, const QRect& rect) {
   painter.drawText(lower, Qt::AlignLeft | Qt::AlignTop, QString::fromLatin1(base));
 }
 
-void TForm2::WordFound(std::string_view word, std::int32_t points) {
-  QByteArray text(word.data(), static_cast<qsizetype>(word.size()));
-  text += ' ';
-  text += QByteArray::number(points);
-  auto* item = new QListWidgetItem(QString::fromLatin1(text));
-  item->setData(Qt::UserRole, text);  // the letter codes as they are, for drawing
-  ListBox1->addItem(item);
+// The list shows the game's last words, each item's letter codes kept as they are for drawing.
+void TForm2::ShowWords() {
+  ListBox1->clear();
+  for (const std::string& entry : ludo.LastajVortoj()) {
+    const QByteArray text(entry.data(), static_cast<qsizetype>(entry.size()));
+    auto* item = new QListWidgetItem(QString::fromLatin1(text));
+    item->setData(Qt::UserRole, text);
+    ListBox1->addItem(item);
+  }
+}
+
+void TForm2::WordFound(std::string_view word) {
   if (MediaPlayer1->IsPlaying()) Beep();
-  if (ListBox1->count() >= 5) delete ListBox1->takeItem(0);
   emit VortoTrovita(QByteArray(word.data(), static_cast<qsizetype>(word.size())));
 }
 
-void TForm2::ScoreChanged(std::int32_t score) {
+void TForm2::ShowScore(std::int32_t score) {
   Score->setText(QString::number(score));
   Score->adjustSize();
 }
 
-void TForm2::IntervalChanged(std::int16_t milliseconds) { Timer1->setInterval(milliseconds); }
+void TForm2::StartTimer(std::int16_t milliseconds) { Timer1->start(milliseconds); }
 
-// The end of a game: timer off, music stopped, the box, then the score to the results.
-void TForm2::GameOver() {
-  Timer1->stop();
+void TForm2::StopTimer() { Timer1->stop(); }
+
+// A new interval starts a running countdown again.
+void TForm2::SetInterval(std::int16_t milliseconds) { Timer1->setInterval(milliseconds); }
+
+// The end of a game, the timer already off: the music stopped, the box, then the score to
+// the results.
+void TForm2::GameOver(std::int32_t score) {
   MediaPlayer1->Stop();
-  QMessageBox::information(this, QStringLiteral("literfal"),
-                           QStringLiteral("La ludo estas finita"));
-  emit LudoFinita(ludo.stato.REZULTO);
+  QMessageBox::information(
+      this, QStringLiteral("literfal"),
+      QString::fromLatin1(literfal::kLudoFinita.data(),
+                          static_cast<qsizetype>(literfal::kLudoFinita.size())));
+  emit LudoFinita(score);
 }
 
 void TForm2::Beep() { QApplication::beep(); }
 
 void TForm2::MusicFailed(const QString& message) {
-  Timer1->stop();
+  ludo.Haltu();
   ShowErrorBox(this, message);
   QCoreApplication::exit(1);
 }
@@ -485,10 +492,9 @@ void TForm2::Rezultoj1Click() { emit RezultojPetitaj(); }
 
 void TForm2::Informoj1Click() {
   Guarded([this] {
-    const bool wasOn = Timer1->isActive();
-    Timer1->stop();
+    ludo.Pauzu();
     informoj_.exec();
-    if (wasOn) Timer1->start();
+    ludo.Daurigu();
   });
 }
 

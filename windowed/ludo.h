@@ -20,6 +20,7 @@
 #include <string>
 #include <utility>
 
+#include "fenestraludo.h"
 #include "mediaplayer.h"
 #include "reguloj.h"
 #include "vortunit.h"
@@ -57,7 +58,7 @@ class TListDrawer : public QStyledItemDelegate {
 
 }  // namespace ludo_detail
 
-class TForm2 : public QMainWindow, public literfal::Observanto {
+class TForm2 : public QMainWindow, public literfal::Fenestro {
   Q_OBJECT
 
  public:
@@ -82,7 +83,9 @@ class TForm2 : public QMainWindow, public literfal::Observanto {
   QAction* Informoj1 = nullptr;
   QAction* Fino1 = nullptr;
 
-  literfal::Reguloj ludo;
+  // The windowed game, which the page plays too; this window draws it and gives it keys and
+  // ticks.
+  literfal::FenestraLudo ludo;
 
   // The handlers. Those that events call show an error in an error box and return.
   void FormCreate();
@@ -92,6 +95,7 @@ class TForm2 : public QMainWindow, public literfal::Observanto {
   // otherwise the one or two cells that a step of the letter changed.
   void FormPaint(QPainter& painter, const QRect& dirty);
   void Timer1Timer();
+  // `key` is a virtual-key code (literfal::KomandoForKey).
   void FormKeyDown(int key);
   void ListBox1DrawItem(QPainter& painter, int index, const QRect& rect);
   void MediaPlayer1Notify(bool successful);
@@ -114,13 +118,16 @@ class TForm2 : public QMainWindow, public literfal::Observanto {
   // for twice the pixels, reduced evenly to the cell. Its device pixel ratio is `scale`.
   const QImage& ShownPictureFor(std::uint8_t code, QSize pixels, qreal scale);
 
-  // Observanto
+  // Fenestro
   void ShowCell(int row, int col) override;
-  void WordFound(std::string_view word, std::int32_t points) override;
-  void ScoreChanged(std::int32_t score) override;
-  void IntervalChanged(std::int16_t milliseconds) override;
   void RedrawBoard() override;
-  void GameOver() override;
+  void ShowScore(std::int32_t score) override;
+  void ShowWords() override;
+  void WordFound(std::string_view word) override;
+  void StartTimer(std::int16_t milliseconds) override;
+  void StopTimer() override;
+  void SetInterval(std::int16_t milliseconds) override;
+  void GameOver(std::int32_t score) override;
 
  signals:
   // A game has ended with this score (REZULTO).

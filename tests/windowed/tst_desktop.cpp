@@ -218,8 +218,8 @@ class TestDesktop : public QObject {
   void letterPicturesAtTheScreensPixels() {
     Start();
     const char letters[] = "AHSKMVNZ";
-    for (int i = 0; letters[i] != '\0'; ++i) form_->ludo.stato.Cell(8, i) = letters[i];
-    form_->ludo.stato.Cell(7, 0) = 91;  // S with its mark
+    for (int i = 0; letters[i] != '\0'; ++i) form_->ludo.reguloj().stato.Cell(8, i) = letters[i];
+    form_->ludo.reguloj().stato.Cell(7, 0) = 91;  // S with its mark
     form_->RedrawBoard();
     const QImage shown = Shown(form_->Klientejo);
     QCOMPARE(shown.size(), (form_->Klientejo->size().toSizeF() * scale_).toSize());
@@ -267,11 +267,11 @@ class TestDesktop : public QObject {
     Start();
     for (int row = 5; row < 9; ++row) {
       for (int col = 0; col < 9; ++col)
-        form_->ludo.stato.Cell(row, col) = (row + col) % 2 == 0 ? 'M' : ' ';
+        form_->ludo.reguloj().stato.Cell(row, col) = (row + col) % 2 == 0 ? 'M' : ' ';
     }
     form_->RedrawBoard();
     for (int tick = 0; tick < 5; ++tick) form_->Timer1Timer();  // the letter down to row 3
-    QCOMPARE(form_->ludo.stato.Y, 3);
+    QCOMPARE(form_->ludo.reguloj().stato.Y, 3);
     const QImage stepped = ScreenWell();
     form_->RedrawBoard();
     const QImage whole = ScreenWell();
@@ -344,9 +344,9 @@ class TestDesktop : public QObject {
     QLocale::setDefault(QLocale(language));
     QTranslator* translator = InstallQtTranslations(*qApp);
     Start();
-    form_->ludo.stato.Cell(0, literfal::kFenestraKolumno) = 'K';
-    form_->ludo.stato.Cell(1, literfal::kFenestraKolumno) = 'K';
-    form_->ludo.stato.REZULTO = 9000;
+    form_->ludo.reguloj().stato.Cell(0, literfal::kFenestraKolumno) = 'K';
+    form_->ludo.reguloj().stato.Cell(1, literfal::kFenestraKolumno) = 'K';
+    form_->ludo.reguloj().stato.REZULTO = 9000;
     QRect gameFrame, boxFrame, dialogFrame;
     QString boxOk, dialogOk, dialogCancel;
     auto text = [](QAbstractButton* button) {

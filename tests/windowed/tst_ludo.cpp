@@ -146,7 +146,7 @@ class TestLudo : public QObject {
   std::unique_ptr<TREZULTOJ> rezultoj_;
 
   QString Path(const char* name) const { return dir_->filePath(QString::fromLatin1(name)); }
-  literfal::Stato& S() { return form_->ludo.stato; }
+  literfal::Stato& S() { return form_->ludo.reguloj().stato; }
 
   // The three windows as start-up makes them, with the game window shown and focused
   // and its timer stopped, so that each test runs the ticks itself.
@@ -438,7 +438,7 @@ class TestLudo : public QObject {
 
   void listKeepsTheLastFourWords() {
     Start();
-    for (int i = 1; i <= 5; ++i) form_->WordFound("KATO", i);
+    for (int i = 1; i <= 5; ++i) form_->ludo.WordFound("KATO", i);
     QCOMPARE(form_->ListBox1->count(), 4);
     QCOMPARE(form_->ListBox1->item(0)->text(), QStringLiteral("KATO 2"));
     QCOMPARE(form_->ListBox1->item(3)->text(), QStringLiteral("KATO 5"));
@@ -446,14 +446,14 @@ class TestLudo : public QObject {
 
   void beepOnlyWhileTheMusicPlays() {
     Start();
-    form_->WordFound("KATO", 8);
+    form_->ludo.WordFound("KATO", 8);
     QCOMPARE(form_->beeps, 0);
     form_->MediaPlayer1->Play();
     QVERIFY(form_->MediaPlayer1->IsPlaying());
-    form_->WordFound("DOMO", 8);
+    form_->ludo.WordFound("DOMO", 8);
     QCOMPARE(form_->beeps, 1);
     form_->MediaPlayer1->Pause();
-    form_->WordFound("ARO", 8);
+    form_->ludo.WordFound("ARO", 8);
     QCOMPARE(form_->beeps, 1);
   }
 
@@ -461,8 +461,8 @@ class TestLudo : public QObject {
     Start(false);
     form_->Timer1->stop();
     Ticks(4);
-    form_->WordFound("KATO", 16);
-    form_->IntervalChanged(5000);
+    form_->ludo.WordFound("KATO", 16);
+    form_->ludo.IntervalChanged(5000);
     form_->Timer1->setTimerType(Qt::PreciseTimer);
     form_->Timer1->start();
     QTest::qWait(100);
@@ -912,7 +912,7 @@ class TestLudo : public QObject {
     const QFontMetrics metrics(form_->Score->font());
     auto digits = [&] { return InkBox(Grab(), QRect(366, 60, 170, 100), kNavy); };
     for (int score : {0, 32, 1234}) {
-      form_->ScoreChanged(score);
+      form_->ludo.ScoreChanged(score);
       const QRect ink = digits();
       const QRect expected =
           metrics.tightBoundingRect(QString::number(score)).translated(376, 88 + metrics.ascent());
@@ -920,7 +920,7 @@ class TestLudo : public QObject {
       QCOMPARE(ink.bottom(), expected.bottom());
       QVERIFY(std::abs(ink.left() - expected.left()) <= 1);
     }
-    form_->ScoreChanged(0);
+    form_->ludo.ScoreChanged(0);
     const QRect before = digits();
     form_->Rezultoj1->trigger();
     QVERIFY(QTest::qWaitForWindowActive(rezultoj_.get()));
@@ -948,7 +948,7 @@ class TestLudo : public QObject {
     QFETCH(QString, mark);
     Start();
     const char word[] = {char(code), 'O', 'K', '\0'};
-    form_->WordFound(word, 12);
+    form_->ludo.WordFound(word, 12);
     const QPalette palette = form_->ListBox1->palette();
     const QRgb base = palette.color(QPalette::Base).rgb();
     QImage item(121, 40, QImage::Format_RGB32);
@@ -1055,7 +1055,7 @@ class TestLudo : public QObject {
   // timer may come up to 5 % early); each start falls at another phase of the clock.
   void timer1NeverTicksEarly() {
     Start();
-    form_->IntervalChanged(200);
+    form_->ludo.IntervalChanged(200);
     QSignalSpy ticks(form_->Timer1, &QTimer::timeout);
     std::vector<qint64> waited;  // microseconds from start to tick
     QElapsedTimer clock;

@@ -343,7 +343,7 @@ class MediaPlayerTest : public QObject {
     QCOMPARE(box, QStringLiteral("La sonbanko rompita.sf2 estas difektita"));
     QVERIFY(timerWasOff);
     QVERIFY(!form.Timer1->isActive());
-    QCOMPARE(form.ludo.stato.Y, -1);
+    QCOMPARE(form.ludo.reguloj().stato.Y, -1);
     QVERIFY(!form.MediaPlayer1->PlayButton()->isEnabled());
   }
 

@@ -93,7 +93,7 @@ class TestSignifoj : public QObject {
   TSignifoj* box_ = nullptr;  // the game window's
 
   QString Path(const char* name) const { return dir_->filePath(QString::fromLatin1(name)); }
-  literfal::Stato& S() { return form_->ludo.stato; }
+  literfal::Stato& S() { return form_->ludo.reguloj().stato; }
 
   // The windows as the start-up makes them, the meanings in `lingvo`; the game window shown
   // and focused, its timer stopped unless `running`, so that the test runs the ticks.
@@ -204,8 +204,8 @@ class TestSignifoj : public QObject {
     QFETCH(QByteArray, word);
     QFETCH(QString, shown);
     Start(lingvo.constData());
-    form_->WordFound("ARO", 8);  // another word above it
-    form_->WordFound(word.toStdString(), 16);
+    form_->ludo.WordFound("ARO", 8);  // another word above it
+    form_->ludo.WordFound(word.toStdString(), 16);
     QCOMPARE(Hover(1), shown);
     QVERIFY(!box_->isVisible());  // the box waits for a click
   }
@@ -250,7 +250,7 @@ class TestSignifoj : public QObject {
     Start("en", true);
     const int interval = form_->Timer1->interval();
     for (const char* word : {"KATO", "DOMO", "ARO", "KATO", "A_TO", "[IPO"})
-      form_->WordFound(word, 8);
+      form_->ludo.WordFound(word, 8);
     QCOMPARE(form_->ListBox1->count(), 4);
     QCOMPARE(BoxWords(), QStringList({"kato", "domo", "aro", "aŭto", "ŝipo"}));
     QVERIFY(!box_->isVisible());
@@ -281,11 +281,11 @@ class TestSignifoj : public QObject {
   // After a new game the words of the game before stay in the box, under their heading.
   void newGameKeepsThePreviousGamesWords() {
     Start();
-    form_->WordFound("DOMO", 8);
-    form_->WordFound("KATO", 8);
+    form_->ludo.WordFound("DOMO", 8);
+    form_->ludo.WordFound("KATO", 8);
     form_->NovaLudo2Click();
     QCOMPARE(form_->ListBox1->count(), 0);
-    form_->WordFound("DOMO", 27);
+    form_->ludo.WordFound("DOMO", 27);
     QCOMPARE(BoxWords(), QStringList({"Previous game", "domo", "kato", "This game", "domo"}));
     QVERIFY(!(box_->Vortoj->item(0)->flags() & Qt::ItemIsSelectable));
 
