@@ -30,38 +30,17 @@ void AppendUtf8(std::string& out, char32_t code) {
 bool RetaLudo::LoadWords(std::string_view bytes) {
   std::optional<Vortaro> loaded = Vortaro::FromBytes(bytes);
   if (!loaded) return false;
-  reguloj_.reset();
+  ludo_.reset();
   vortaro_ = std::move(loaded);
-  reguloj_.emplace(*vortaro_, *this, fonto_, kFenestraKolumno);
+  ludo_.emplace(*vortaro_, fonto_, *this);
   return true;
 }
 
 void RetaLudo::NovaLudo(std::uint32_t seed) {
   fonto_.SetSeed(seed);
-  finita_ = false;
-  vortoj_.clear();
-  trovitaj_.clear();
+  over_ = false;
   found_ = 0;
-  reguloj_->NovaLudoFenestra();
-}
-
-void RetaLudo::Tiko() {
-  if (!finita_) reguloj_->ONTIMER();
-}
-
-void RetaLudo::Klavo(Komando komando) { reguloj_->ONKEYDOWN(komando); }
-
-int RetaLudo::TakeFoundCount() {
-  const int count = found_;
-  found_ = 0;
-  return count;
-}
-
-void RetaLudo::WordFound(std::string_view word, std::int32_t points) {
-  vortoj_.push_back(std::string(word) + " " + std::to_string(points));
-  if (vortoj_.size() > kVortojMontrataj) vortoj_.erase(vortoj_.begin());
-  trovitaj_.append(word) += ' ';
-  ++found_;
+  ludo_->NovaLudo();
 }
 
 std::string RetaLudo::ShownLine(int place) const {

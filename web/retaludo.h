@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The game as the web page plays it: the windowed program's game (its start column, its new
-// game, its list of the last four words) over the shared rules, with a seeded letter source
-// so that a game can be replayed, and the results table in memory. The page keeps the table
-// in the browser's storage; this side only enters results and shows the lines.
+// The game as the web page plays it: the windowed game that the window plays too
+// (FenestraLudo), with a seeded letter source so that a game can be replayed, and the results
+// table in memory. The page draws the state after each call, runs the timer as TimerOn and
+// TimerStarts say, and keeps the table in the browser's storage; this side only enters
+// results and shows the lines.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +11,10 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "fenestraludo.h"
 #include "plej.h"
 #include "reguloj.h"
 #include "vortunit.h"
@@ -31,27 +34,26 @@ class SemaFonto : public HazardaFonto {
   std::mt19937 generator_;
 };
 
-class RetaLudo : public Observanto {
+class RetaLudo : public Fenestro {
  public:
-  static constexpr std::size_t kVortojMontrataj = 4;  // words the list shows
-
   // False when `bytes` is shorter than the word list.
   bool LoadWords(std::string_view bytes);
-  bool HasWords() const { return reguloj_.has_value(); }
+  bool HasWords() const { return ludo_.has_value(); }
 
+  // A new game whose letters come from `seed`.
   void NovaLudo(std::uint32_t seed);
-  void Tiko();
-  void Klavo(Komando komando);
+  // The game itself, once the words are loaded.
+  FenestraLudo& Ludo() { return *ludo_; }
+  const FenestraLudo& Ludo() const { return *ludo_; }
+  const Stato& State() const { return ludo_->stato(); }
 
-  const Stato& State() const { return reguloj_->stato; }
-  bool Finita() const { return finita_; }
-  // The last words found, oldest first, each "WORD points" in letter codes.
-  const std::vector<std::string>& Vortoj() const { return vortoj_; }
-  // Every word found in this game (or the last one, once it is over), oldest first, in
-  // letter codes, each followed by a space: the page looks up their meanings.
-  const std::string& TrovitajVortoj() const { return trovitaj_; }
+  // How many times the timer has had to start a whole countdown (switched on, or given a new
+  // interval): the page starts its timeout again whenever this changes.
+  int TimerStarts() const { return timerStarts_; }
+  // The game has ended (the timer already off) since the last call.
+  bool TakeGameOver() { return std::exchange(over_, false); }
   // Words found since the last call (a beep each while the music plays).
-  int TakeFoundCount();
+  int TakeFoundCount() { return std::exchange(found_, 0); }
 
   Plej plej = Plej::Defaults();
 
@@ -61,20 +63,23 @@ class RetaLudo : public Observanto {
   std::string ShownLine(int place) const;
 
  private:
+  // Fenestro: the page reads the board, the score and the list after each call.
   void ShowCell(int, int) override {}
-  void WordFound(std::string_view word, std::int32_t points) override;
-  void ScoreChanged(std::int32_t) override {}
-  void IntervalChanged(std::int16_t) override {}
   void RedrawBoard() override {}
-  void GameOver() override { finita_ = true; }
+  void ShowScore(std::int32_t) override {}
+  void ShowWords() override {}
+  void WordFound(std::string_view) override { ++found_; }
+  void StartTimer(std::int16_t) override { ++timerStarts_; }
+  void StopTimer() override {}
+  void SetInterval(std::int16_t) override { ++timerStarts_; }
+  void GameOver(std::int32_t) override { over_ = true; }
 
   std::optional<Vortaro> vortaro_;
   SemaFonto fonto_;
-  std::optional<Reguloj> reguloj_;
-  std::vector<std::string> vortoj_;
-  std::string trovitaj_;
+  std::optional<FenestraLudo> ludo_;
+  int timerStarts_ = 0;
   int found_ = 0;
-  bool finita_ = false;
+  bool over_ = false;
 };
 
 }  // namespace literfal

@@ -14,15 +14,16 @@
 
 namespace {
 
-// "<board> <letter> <column> <row> <score> <level> <interval> <over> <words joined by |>",
+// "<board> <letter> <column> <row> <score> <level> <interval> <timer on> <words joined by |>",
 // the board's 81 letter codes as characters.
 void Record(const literfal::RetaLudo& ludo) {
   const literfal::Stato& s = ludo.State();
   std::string words;
-  for (const std::string& word : ludo.Vortoj()) words += (words.empty() ? "" : "|") + word;
+  for (const std::string& word : ludo.Ludo().LastajVortoj())
+    words += (words.empty() ? "" : "|") + word;
   std::printf("%.*s %d %d %d %d %d %d %d %s\n", 81,
               reinterpret_cast<const char*>(s.KRUCVORTO.data()), s.LET, s.X, s.Y, s.REZULTO,
-              s.NIVELO, s.INTERVAL, ludo.Finita() ? 1 : 0, words.c_str());
+              s.NIVELO, s.INTERVAL, ludo.Ludo().TimerOn() ? 1 : 0, words.c_str());
 }
 
 }  // namespace
@@ -45,19 +46,19 @@ int main(int argc, char** argv) {
   for (const char step : std::string(argv[3])) {
     switch (step) {
       case 't':
-        ludo.Tiko();
+        ludo.Ludo().Tiko();
         break;
       case 'l':
-        ludo.Klavo(literfal::Komando::Maldekstren);
+        ludo.Ludo().Klavo(literfal::KomandoForKey(literfal::kKlavoMaldekstren));
         break;
       case 'r':
-        ludo.Klavo(literfal::Komando::Dekstren);
+        ludo.Ludo().Klavo(literfal::KomandoForKey(literfal::kKlavoDekstren));
         break;
       case 'u':
-        ludo.Klavo(literfal::Komando::Intershanghu);
+        ludo.Ludo().Klavo(literfal::KomandoForKey(literfal::kKlavoSupren));
         break;
       case 'd':
-        ludo.Klavo(literfal::Komando::Faligu);
+        ludo.Ludo().Klavo(literfal::KomandoForKey(literfal::kKlavoSuben));
         break;
       case 'n':
         ludo.NovaLudo(seed + ++games);

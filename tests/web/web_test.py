@@ -115,9 +115,9 @@ def steps_for(seed, count):
 # it, called the way the page calls it.
 REPLAY = """
 const [seed, steps, done] = arguments;
-const { loadKerno, Komando } = await import("./kerno.js");
+const { loadKerno } = await import("./kerno.js");
 const kerno = await loadKerno();
-const keys = { l: Komando.Maldekstren, r: Komando.Dekstren, u: Komando.Intershanghu, d: Komando.Faligu };
+const keys = { l: 37, r: 39, u: 38, d: 40 };
 let games = 0;
 const lines = [];
 kerno.newGame(seed);
@@ -127,7 +127,7 @@ for (const step of steps) {
   else kerno.key(keys[step]);
   const s = kerno.state();
   const board = String.fromCharCode(...s.board);
-  lines.push([board, s.letter, s.column, s.row, s.score, s.level, s.interval, s.over ? 1 : 0,
+  lines.push([board, s.letter, s.column, s.row, s.score, s.level, s.interval, s.timer.on ? 1 : 0,
               s.words.join("|")].join(" "));
 }
 done(lines.join("\\n"));
@@ -167,7 +167,9 @@ open.onsuccess = () => {
 # canvas differs from the same board drawn whole.
 LETTERS_IN_THEIR_CELLS = """
 const done = arguments[0];
-import('./desegno.js').then((d) => {
+Promise.all([import('./desegno.js'), import('./kerno.js').then((k) => k.loadKerno())])
+    .then(([d, kerno]) => {
+  const shapes = kerno.shapes();
   const kampo = document.getElementById('kampo');
   const canvas = (c) => Object.assign(document.createElement('canvas'),
                                       { width: kampo.width, height: kampo.height });
@@ -182,12 +184,12 @@ import('./desegno.js').then((d) => {
   const faults = [];
   const empty = new Uint8Array(81).fill(32);
   for (let code = 65; code <= 96; code++) {
-    d.drawBoard(g, empty);
+    d.drawBoard(g, empty, shapes);
     let shown = empty;
     const at = (row, column) => {
       const board = empty.slice();
       if (row !== null) board[row * 9 + column] = code;
-      d.drawBoard(g, board, shown);
+      d.drawBoard(g, board, shapes, shown);
       shown = board;
       return board;
     };
@@ -204,7 +206,7 @@ import('./desegno.js').then((d) => {
     }
     for (const [name, row, column] of [['left', 4, 3], ['down', 5, 3], ['away', null, 0]]) {
       const board = at(row, column);
-      d.drawBoard(w, board);
+      d.drawBoard(w, board, shapes);
       const a = region(g), b = region(w);
       const differ = a.findIndex((v, i) => v !== b[i]);
       if (differ >= 0) {
@@ -220,9 +222,11 @@ import('./desegno.js').then((d) => {
 # The marks of the found-words list, as test_the_list_marks_u_... reads them.
 LIST_MARKS = """
 const done = arguments[0];
-import('./desegno.js').then((d) => {
+Promise.all([import('./desegno.js'), import('./kerno.js').then((k) => k.loadKerno())])
+    .then(([d, kerno]) => {
+  const shapes = kerno.shapes();
   const c = document.getElementById('listo'), g = c.getContext('2d', { willReadFrequently: true });
-  d.drawList(g, ['KAT 27', '_ANO 24', 'K[ 9']);
+  d.drawList(g, ['KAT 27', '_ANO 24', 'K[ 9'], shapes);
   const unit = c.width / 121;
   const font = '11px "Liberation Mono", "Courier New", Courier, monospace';
   g.font = font;

@@ -3,12 +3,14 @@
 // ratio: every letter and mark is drawn as a shape at the size it is shown, never scaled
 // from a small picture, so they stay sharp on any screen.
 
-export const kCelLargho = 32; // a cell, in the window's pixels
+// The window's measures, as the core has them (checked when the site is built): a cell and
+// the well's rows and columns, the list and one entry of it, in the window's pixels.
+export const kCelLargho = 32;
 export const kCelAlto = 45;
 export const kLargho = 9;
 export const kListLargho = 121;
 export const kListAlto = 104;
-export const kEroAlto = 20; // one entry of the list
+export const kEroAlto = 20;
 
 const kFlava = "#ffff00"; // an empty cell
 const kNigra = "#000000";
@@ -16,22 +18,8 @@ const kBlanka = "#ffffff";
 const kLiterTiparo = '"DejaVu Sans", "Liberation Sans", Arial, Helvetica, sans-serif';
 const kListTiparo = '"Liberation Mono", "Courier New", Courier, monospace';
 
-// The six accented letters travel as the codes 91 to 96: base letter and mark.
-const kSupersignoj = {
-  91: ["S", "^"],
-  92: ["G", "^"],
-  93: ["C", "^"],
-  94: ["H", "^"],
-  95: ["U", "~"],
-  96: ["J", "^"],
-};
-
-// The letter a code shows; Q, W, X and Y (never drawn from the bag) show as A.
-function baseLetter(code) {
-  if (kSupersignoj[code]) return kSupersignoj[code];
-  if (code === 81 || (code >= 87 && code <= 89)) return ["A", null];
-  return [String.fromCharCode(code), null];
-}
+// The drawings take `shapes` from the core (Kerno.shapes): for each letter code the capital
+// it shows and its mark ("^", "~" or null); the six accented letters are the codes 91 to 96.
 
 // Gives `canvas` a backing store of its shown size times the device pixel ratio and returns
 // its context with the ratio of device pixels to the window's pixels.
@@ -89,7 +77,7 @@ function fillMark(ctx, mark, left, top, width, height, stroke) {
 // of a J below the baseline included), is fitted into its rows and centred across the cell;
 // a mark stands over the middle of the letter, over its stem for the J. Clipped to the cell
 // all the same, so that a cell drawn again leaves nothing of its letter in a neighbour.
-function drawCell(ctx, code, x, y, w, h) {
+function drawCell(ctx, code, shapes, x, y, w, h) {
   if (code === 32) {
     ctx.fillStyle = kFlava;
     ctx.fillRect(x, y, w, h);
@@ -101,7 +89,7 @@ function drawCell(ctx, code, x, y, w, h) {
   ctx.clip();
   ctx.fillStyle = kNigra;
   ctx.fillRect(x, y, w, h);
-  const [letter, mark] = baseLetter(code);
+  const [letter, mark] = shapes[code];
   const unitX = w / kCelLargho;
   const unitY = h / kCelAlto;
   const top = (mark ? kAkcentaSupro : kLiterSupro) * unitY;
@@ -143,7 +131,7 @@ function drawCell(ctx, code, x, y, w, h) {
 // The well, row by row from the top, each cell on whole device pixels so that neighbours
 // meet without a seam. With `shown`, the board as it was last drawn, only the cells that
 // differ from it are drawn, as a tick or a key changes one or two.
-export function drawBoard(ctx, board, shown = null) {
+export function drawBoard(ctx, board, shapes, shown = null) {
   const { width, height } = ctx.canvas;
   const edgeX = (c) => Math.round((c * width) / kLargho);
   const edgeY = (r) => Math.round((r * height) / kLargho);
@@ -153,7 +141,7 @@ export function drawBoard(ctx, board, shown = null) {
       if (shown !== null && shown[i] === board[i]) continue;
       const x = edgeX(c);
       const y = edgeY(r);
-      drawCell(ctx, board[i], x, y, edgeX(c + 1) - x, edgeY(r + 1) - y);
+      drawCell(ctx, board[i], shapes, x, y, edgeX(c + 1) - x, edgeY(r + 1) - y);
     }
   }
 }
@@ -176,7 +164,7 @@ function inkOf(ctx, character) {
   return [ink.actualBoundingBoxAscent / 10, ink.actualBoundingBoxDescent / 10];
 }
 
-export function drawList(ctx, words) {
+export function drawList(ctx, words, shapes) {
   const { width } = ctx.canvas;
   const unit = width / kListLargho;
   ctx.setTransform(unit, 0, 0, unit, 0, 0);
@@ -200,12 +188,12 @@ export function drawList(ctx, words) {
     ctx.clip();
     ctx.textBaseline = "alphabetic";
     for (let i = 0; i < word.length; i += 1) {
-      const accented = kSupersignoj[word.charCodeAt(i)];
-      base += accented ? accented[0] : word[i];
-      if (!accented) continue;
-      const [ascent, descent] = inkOf(ctx, accented[1]);
+      const [letter, mark] = shapes[word.charCodeAt(i)] ?? [word[i], null];
+      base += mark ? letter : word[i];
+      if (!mark) continue;
+      const [ascent, descent] = inkOf(ctx, mark);
       const baseline = Math.max(top + kAkcentStrio - descent, top + ascent);
-      ctx.fillText(accented[1], 2 + advance * i, baseline);
+      ctx.fillText(mark, 2 + advance * i, baseline);
     }
     ctx.restore();
     ctx.textBaseline = "top";

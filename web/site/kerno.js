@@ -6,8 +6,7 @@
 const utf8 = new TextDecoder();
 const encoder = new TextEncoder();
 
-export const Komando = Object.freeze({ Maldekstren: 0, Dekstren: 1, Intershanghu: 2, Faligu: 3 });
-export const kLargho = 9;
+export const kLargho = 9; // the well's rows and columns, as the core has them (checked at build)
 
 // A module of the site: its exports, bytes and texts through its memory.
 export class Modulo {
@@ -48,11 +47,49 @@ export class Kerno extends Modulo {
     this.f.tick();
   }
 
-  key(komando) {
-    this.f.key(komando);
+  // A key by its virtual-key code (KeyboardEvent.keyCode; 37 to 40 the arrows, 32 the space
+  // bar), played when the game takes keys: true when it is one of the game's keys.
+  key(virtualKey) {
+    return this.f.key(virtualKey) === 1;
   }
 
-  // The game as the page draws it. `words` are "WORD points" in letter codes.
+  // A box over the game holds its timer, which runs again after it if it ran.
+  pause() {
+    this.f.pause();
+  }
+
+  resume() {
+    this.f.resume();
+  }
+
+  // The results are shown: the timer stays off until the next new game.
+  halt() {
+    this.f.halt();
+  }
+
+  // What the page says when a game has ended.
+  ludoFinita() {
+    return this.text(this.f.ludo_finita());
+  }
+
+  // True once after the game has ended.
+  takeGameOver() {
+    return this.f.take_game_over() === 1;
+  }
+
+  // How each letter code is drawn: [the capital its cell shows, its mark "^" or "~" or null].
+  shapes() {
+    const shapes = [];
+    for (let code = 0; code <= 96; code += 1) {
+      const mark = String.fromCharCode(this.f.mark(code));
+      shapes.push([String.fromCharCode(this.f.picture_letter(code)), mark === " " ? null : mark]);
+    }
+    return shapes;
+  }
+
+  // The game as the page draws it. `words` are "WORD points" in letter codes. The timer
+  // should run while `timer.on`, and start a whole countdown again whenever `timer.starts`
+  // changes.
   state() {
     const words = [];
     for (let i = 0, n = this.f.word_count(); i < n; i += 1) words.push(this.text(this.f.word(i)));
@@ -64,7 +101,7 @@ export class Kerno extends Modulo {
       score: this.f.score(),
       level: this.f.level(),
       interval: this.f.interval(),
-      over: this.f.game_over() === 1,
+      timer: { on: this.f.timer_on() === 1, starts: this.f.timer_starts() },
       words,
     };
   }

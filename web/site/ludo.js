@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The page of the game: the windowed game's window in a browser. The rules run in the
-// WebAssembly core; this module keeps the timer, listens to keys and touches, draws, and
-// runs the menu, the game-over message, the name box and the results.
+// The page of the game: the windowed game's window in a browser. The game runs in the
+// WebAssembly core, as the window's does (its list, its timer's on and off, its end); this
+// module runs the timer as the core says, listens to keys and touches, draws, and runs the
+// menu, the game-over message, the name box and the results.
 
-import { loadKerno, Komando } from "./kerno.js";
+import { loadKerno } from "./kerno.js";
 import * as desegno from "./desegno.js";
 import { layOut } from "./plano.js";
 import * as rezultoj from "./rezultoj.js";
@@ -11,13 +12,11 @@ import { Muziko } from "./sono.js";
 
 const $ = (id) => document.getElementById(id);
 
-const kKlavoj = {
-  ArrowLeft: Komando.Maldekstren,
-  ArrowRight: Komando.Dekstren,
-  ArrowUp: Komando.Intershanghu,
-  ArrowDown: Komando.Faligu,
-  " ": Komando.Faligu,
-};
+// The virtual-key codes of the arrows, which the touches and the buttons stand for.
+const kMaldekstren = 37;
+const kSupren = 38;
+const kDekstren = 39;
+const kSuben = 40;
 const kSwipe = 24; // CSS pixels a finger moves for a swipe rather than a tap
 // "Fino" where the tab stays open: the game has ended; the menu begins a new one.
 const kFino = 'La ludo estas finita. Por ludi denove, elektu "Nova Ludo" en la menuo "Elektu!".';
@@ -57,9 +56,10 @@ class Ludo {
   constructor(kerno) {
     this.kerno = kerno;
     this.muziko = new Muziko($("ludu"), $("pauzu"));
-    this.timerOn = false; // the game's timer: ticks while on and the page is shown
-    this.timeout = null;
+    this.timeout = null; // the timer's countdown, while the core's timer is on and the page shown
+    this.timerStarts = -1; // the core's count of whole countdowns, as last followed
     this.state = kerno.state();
+    this.shapes = kerno.shapes();
     this.boardContext = null;
     this.listContext = null;
     this.shownBoard = null; // the board and the words as last drawn
@@ -70,18 +70,17 @@ class Ludo {
 
   // ---- The timer ----
 
-  setTimer(on) {
-    this.timerOn = on;
-    this.schedule();
-  }
-
-  // The countdown to the next tick starts again from the full interval.
-  schedule() {
+  // Follows the core's timer after each call into the game: off; on, a countdown that runs
+  // going on; or a whole countdown again (switched on, or a new interval). A hidden page has
+  // no countdown, and gets a whole one when it is shown again.
+  followTimer() {
+    const { on, starts } = this.state.timer;
+    const restart = starts !== this.timerStarts;
+    this.timerStarts = starts;
+    const runs = on && !document.hidden;
+    if (runs && this.timeout !== null && !restart) return;
     clearTimeout(this.timeout);
-    this.timeout = null;
-    if (this.timerOn && !document.hidden) {
-      this.timeout = setTimeout(() => this.onTick(), this.state.interval);
-    }
+    this.timeout = runs ? setTimeout(() => this.onTick(), this.state.interval) : null;
   }
 
   onTick() {
@@ -89,11 +88,7 @@ class Ludo {
     this.kerno.tick();
     for (let n = this.kerno.takeFoundCount(); n > 0; n -= 1) this.muziko.beep();
     this.refresh();
-    if (this.state.over) {
-      this.gameOver();
-    } else {
-      this.schedule();
-    }
+    if (this.kerno.takeGameOver()) this.gameOver();
   }
 
   // ---- Game ----
@@ -102,21 +97,33 @@ class Ludo {
   newGame() {
     this.kerno.newGame(newSeed());
     this.refresh();
-    this.setTimer(true);
   }
 
-  command(komando) {
-    if (!this.timerOn || document.querySelector("dialog[open]")) return;
-    this.kerno.key(komando);
+  // A key by its virtual-key code; true when it is one of the game's keys. No key plays while
+  // a box is open.
+  key(virtualKey) {
+    if (document.querySelector("dialog[open]")) return false;
+    const played = this.kerno.key(virtualKey);
+    if (played) this.refresh();
+    return played;
+  }
+
+  // A box over the game: the game stands while it is open, and goes on after.
+  pause() {
+    this.kerno.pause();
+    this.refresh();
+  }
+
+  resume() {
+    this.kerno.resume();
     this.refresh();
   }
 
   async gameOver() {
-    this.setTimer(false);
     this.muziko.stop();
     // The game's words and their meanings (signifoj.js) can be looked at before the results.
     const words = this.signifoj && this.kerno.gameWords().length > 0;
-    if ((await showMessage("La ludo estas finita", words)) === "vortoj") await this.signifoj.show();
+    if ((await showMessage(this.kerno.ludoFinita(), words)) === "vortoj") await this.signifoj.show();
     await this.AldonuRezulton(this.state.score);
   }
 
@@ -138,6 +145,7 @@ class Ludo {
     this.state = this.kerno.state();
     const score = String(this.state.score);
     if ($("poentoj").value !== score) $("poentoj").value = score;
+    this.followTimer();
     this.requestDraw();
   }
 
@@ -153,10 +161,10 @@ class Ludo {
   // Draws what changed since the last drawing; everything after arrange() sized the canvases.
   draw() {
     if (this.boardContext === null) return;
-    desegno.drawBoard(this.boardContext, this.state.board, this.shownBoard);
+    desegno.drawBoard(this.boardContext, this.state.board, this.shapes, this.shownBoard);
     this.shownBoard = this.state.board;
     const words = this.state.words.join("\n");
-    if (words !== this.shownWords) desegno.drawList(this.listContext, this.state.words);
+    if (words !== this.shownWords) desegno.drawList(this.listContext, this.state.words, this.shapes);
     this.shownWords = words;
     if (!this.firstFrame) {
       this.firstFrame = true;
@@ -167,7 +175,8 @@ class Ludo {
   // Lays the page out for the window; it is all drawn again in the next frame.
   arrange() {
     const { scale, listScale } = layOut();
-    this.boardContext = desegno.prepare($("kampo"), 288, 405, scale);
+    const { kCelLargho, kCelAlto, kLargho } = desegno;
+    this.boardContext = desegno.prepare($("kampo"), kCelLargho * kLargho, kCelAlto * kLargho, scale);
     this.listContext = desegno.prepare($("listo"), desegno.kListLargho, desegno.kListAlto, listScale);
     this.shownBoard = null;
     this.shownWords = null;
@@ -183,7 +192,8 @@ class Ludo {
         break;
       case "rezultoj":
         // The results take the focus from the game: it stops, and coming back starts anew.
-        this.setTimer(false);
+        this.kerno.halt();
+        this.refresh();
         await rezultoj.load(this.kerno);
         this.showResults();
         $("rezultoj-eraro").textContent = "";
@@ -191,19 +201,18 @@ class Ludo {
         await new Promise((resolve) => $("rezultoj").addEventListener("close", resolve, { once: true }));
         this.newGame();
         break;
-      case "informoj": {
-        const wasOn = this.timerOn;
-        this.setTimer(false);
+      case "informoj":
+        this.pause();
         $("informoj").showModal();
         await new Promise((resolve) => $("informoj").addEventListener("close", resolve, { once: true }));
-        this.setTimer(wasOn);
+        this.resume();
         break;
-      }
       case "fino":
         // The game and the music stop, as at the program's end, and the tab closes where the
         // browser lets a page close it (one a script opened); elsewhere the player is told
         // that the game has ended and how to begin again.
-        this.setTimer(false);
+        this.kerno.halt();
+        this.refresh();
         this.muziko.stop();
         window.close();
         if (!window.closed) await showMessage(kFino);
@@ -239,11 +248,8 @@ class Ludo {
     // menu's button after it was closed with a click, say); the space then drops the letter
     // rather than pressing the button again.
     window.addEventListener("keydown", (event) => {
-      const komando = kKlavoj[event.key];
-      if (komando === undefined || document.querySelector("dialog[open]")) return;
       if (!$("menueroj").hidden) return;
-      event.preventDefault();
-      this.command(komando);
+      if (this.key(event.keyCode)) event.preventDefault();
     });
 
     // A tap left or right of the falling letter moves it, a tap on its column trades it;
@@ -259,20 +265,20 @@ class Ludo {
       const dy = event.clientY - start.y;
       start = null;
       if (Math.abs(dy) > kSwipe && Math.abs(dy) > Math.abs(dx)) {
-        this.command(dy > 0 ? Komando.Faligu : Komando.Intershanghu);
+        this.key(dy > 0 ? kSuben : kSupren);
         return;
       }
       const column = desegno.columnAt(board, event.clientX);
-      if (column < this.state.column) this.command(Komando.Maldekstren);
-      else if (column > this.state.column) this.command(Komando.Dekstren);
-      else this.command(Komando.Intershanghu);
+      if (column < this.state.column) this.key(kMaldekstren);
+      else if (column > this.state.column) this.key(kDekstren);
+      else this.key(kSupren);
     });
     board.addEventListener("pointercancel", () => {
       start = null;
     });
     board.addEventListener("contextmenu", (event) => event.preventDefault()); // a long press
     for (const button of $("butonoj").querySelectorAll("button")) {
-      button.addEventListener("click", () => this.command(Number(button.dataset.klavo)));
+      button.addEventListener("click", () => this.key(Number(button.dataset.klavo)));
     }
 
     const opener = $("elektu");
@@ -313,7 +319,11 @@ class Ludo {
     });
 
     // A hidden page ticks no more; shown again, the game goes on with a full interval.
-    document.addEventListener("visibilitychange", () => this.schedule());
+    document.addEventListener("visibilitychange", () => {
+      clearTimeout(this.timeout);
+      this.timeout = null;
+      this.followTimer();
+    });
     window.addEventListener("resize", () => this.arrange());
     window.matchMedia("(pointer: coarse)").addEventListener("change", () => this.arrange());
   }

@@ -139,7 +139,6 @@ export class SignifKesto {
     this.fault = null; // why they could not be, once that is known
     this.words = []; // the words the box offers, in letter codes, and the one shown
     this.shown = 0;
-    this.wasOn = false;
     const style = document.createElement("link");
     style.rel = "stylesheet";
     style.href = "signifoj.css";
@@ -178,8 +177,7 @@ export class SignifKesto {
     );
     this.render();
     // The game stands still while the box is open, as with the information window.
-    this.wasOn = this.ludo.timerOn;
-    this.ludo.setTimer(false);
+    this.ludo.pause();
     this.box.showModal();
     // The shown word's button takes the focus (and is scrolled to), so that Tab goes on
     // from it; showModal would give it to the first word.
@@ -279,7 +277,7 @@ export class SignifKesto {
       const inside = x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
       if (event.target === this.box && !inside) this.box.close();
     });
-    this.box.addEventListener("close", () => this.ludo.setTimer(this.wasOn));
+    this.box.addEventListener("close", () => this.ludo.resume());
   }
 }
 
