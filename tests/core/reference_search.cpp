@@ -146,9 +146,9 @@ Board PackedBoard(std::mt19937& generator) {
 }
 
 std::vector<Board> PlayedBoards(const Vortaro& vortaro, std::uint32_t seed, int count) {
-  constexpr Komando kKeys[] = {Komando::Maldekstren, Komando::Maldekstren, Komando::Maldekstren,
-                               Komando::Dekstren,    Komando::Dekstren,    Komando::Dekstren,
-                               Komando::Faligu,      Komando::Intershanghu,     Komando::Nenio,
+  constexpr Komando kKeys[] = {Komando::Maldekstren, Komando::Maldekstren,  Komando::Maldekstren,
+                               Komando::Dekstren,    Komando::Dekstren,     Komando::Dekstren,
+                               Komando::Faligu,      Komando::Intershanghu, Komando::Nenio,
                                Komando::Nenio};
   std::mt19937 player(seed);
   SeededFonto hazardo(seed + 1);
