@@ -597,9 +597,10 @@ class Paro:
 
 
 class Vetkuro(WithLiterfal):
-    """Racing pairs of the real programs, PAIRS in all, AT_ONCE of them at the same time."""
+    """Racing pairs of the real programs, PAIRS in all (LITERFAL_PAIRS for a longer run by
+    hand), AT_ONCE of them at the same time."""
 
-    PAIRS = 8
+    PAIRS = int(os.environ.get("LITERFAL_PAIRS", "8"))
     AT_ONCE = 4
 
     def test_racing_pairs_keep_both_results(self):
