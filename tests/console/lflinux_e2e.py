@@ -537,7 +537,7 @@ STTY = re.compile(r"^([0-9a-f]+(?::[0-9a-f]+){10,})\r?$", re.M)
 # One signal of each kind that ends the program, where it can come: one the wait notes
 # (at the menu and in a game), a real-time one, and the faults, whose handler restores the
 # terminal itself and hands them back to what was there before the program (AddressSanitizer
-# is told to leave them alone). The unit tests in konzolo_test.cpp take every signal of each
+# is told to leave them alone). The unit tests in signals_test.cpp take every signal of each
 # kind in-process.
 SIGNAL_KINDS = [(signal.SIGTERM, "game"), (signal.SIGHUP, "menu"),
                 (signal.SIGRTMIN + 5, "game"), (signal.SIGSEGV, "game"), (signal.SIGABRT, "menu")]
