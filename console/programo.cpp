@@ -6,6 +6,7 @@
 #include <iterator>
 #include <utility>
 
+#include "informoj.h"
 #include "klavoj.h"
 #include "nomo.h"
 
@@ -17,34 +18,6 @@ constexpr std::string_view kMenuo[] = {
     "| 2. Informoj                 |", "| 3. Rezultoj                 |",
     "| 4. Fino                     |", "+-----------------------------+",
 };
-
-constexpr std::string_view kInformoj[] = {
-    "                        LITERFAL",
-    "                     por DOS teksto",
-    "         Linuksa versio de la projekto Literfal, por terminalo",
-    "     Faris: la kontribuantoj de Literfal; vortoj el wesperanto,",
-    "       FreeDict epo-eng kaj fortunes-eo. Libera programo (GPL-2+).",
-    "",
-    "      De plafono al la planko falas diversaj ",
-    "literoj. Kaj do? Provu konstrui kiom ajn eble ",
-    "vortojn troveblajn en PIV, kiuj estas longaj inter",
-    "3 kaj 7 literojn. Kiam vi kolektas la vorton, ",
-    "la vorto malaperas, kaj vi ricevas spacon por ",
-    "daurigi la ludon. Se la vorto ne troveblas en PIV ",
-    "kriu libere, sed la komputilo ne zorgos pri vi.",
-    "Se vi opinias ke la vorto ekzistas en PIV, informu ",
-    "min por korekti la programon. La ludo dum la tempo",
-    "estas pli kaj pli rapida. La fino de la ludo estas ",
-    "kiam vi ne plu havas spacon.",
-    "",
-    "Vi povas uzi jenajn klavojn:",
-    "",
-    "O       Maldekstren",
-    "P       Dekstren",
-    "Q       Provu hazardon per alia litero",
-    "Spaco   Faligu la literon",
-};
-static_assert(std::size(kInformoj) == 24);
 
 constexpr std::string_view kTroMalgranda = "La terminalo estas tro malgranda: necesas 80x24.";
 
@@ -185,14 +158,14 @@ void Lflinux::SKRIBUINFO() {
     int columns = 0, rows = 0;
     t_.Size(columns, rows);
     t_.ClrScr();
-    const int last = static_cast<int>(std::size(kInformoj));
+    const int last = static_cast<int>(std::size(kKonzolaInformEkrano));
     for (int row = 1; row <= last; ++row) {
       // On a terminal of exactly 24 rows a line break after the last line would scroll
       // the first one away.
       if (row == last && rows == last) {
-        t_.Write(kInformoj[row - 1]);
+        t_.Write(kKonzolaInformEkrano[row - 1]);
       } else {
-        t_.WriteLn(kInformoj[row - 1]);
+        t_.WriteLn(kKonzolaInformEkrano[row - 1]);
       }
       t_.Flush();
     }

@@ -33,11 +33,11 @@ constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
 
 // Shared with the fault handlers and the terminate handler, so kept outside the object.
-termios g_originala{};
-volatile std::sig_atomic_t g_active = 0;       // the terminal is in our mode
-bool g_sekvencoj = false;                      // the terminal knows the sequences above
-volatile std::sig_atomic_t g_alternativa = 0;  // we are on the alternate screen
-volatile std::sig_atomic_t g_hidden = 0;       // the cursor is to be hidden there
+termios g_originalMode{};
+volatile std::sig_atomic_t g_active = 0;             // the terminal is in our mode
+bool g_knowsSequences = false;                       // the terminal knows the sequences above
+volatile std::sig_atomic_t g_onAlternateScreen = 0;  // we are on the alternate screen
+volatile std::sig_atomic_t g_hidden = 0;             // the cursor is to be hidden there
 
 // Async-signal-safe: write() only. A failed write is left alone: this is a way out.
 void WriteDirect(std::string_view bytes) {
@@ -54,8 +54,8 @@ void WriteDirect(std::string_view bytes) {
 
 // Back to the normal screen with the cursor shown; async-signal-safe.
 void LeaveScreen() {
-  if (!g_alternativa) return;
-  g_alternativa = 0;
+  if (!g_onAlternateScreen) return;
+  g_onAlternateScreen = 0;
   WriteDirect(kLeaveScreen);
 }
 
@@ -77,7 +77,7 @@ bool TerminalGone() {
 Signals::Restorer KeepMode() {
   if (!isatty(STDIN_FILENO)) throw IoError(kLegEraro, kInput, "not a terminal");
   if (!isatty(STDOUT_FILENO)) throw IoError(kSkribEraro, kOutput, "not a terminal");
-  if (tcgetattr(STDIN_FILENO, &g_originala) != 0) {
+  if (tcgetattr(STDIN_FILENO, &g_originalMode) != 0) {
     throw IoError::FromErrno(errno, IoDirection::Read, kInput);
   }
   return &Terminal::Restore;
@@ -88,7 +88,7 @@ Signals::Restorer KeepMode() {
 Terminal::Terminal() : signals_(KeepMode()) {
   // A dumb terminal, or none named, gets none of the screen and cursor sequences.
   const char* term = std::getenv("TERM");
-  g_sekvencoj = term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
+  g_knowsSequences = term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
   g_active = 1;
   ApplyMode();
   EnterScreen();
@@ -100,12 +100,12 @@ void Terminal::Restore() {
   if (!g_active) return;
   g_active = 0;
   LeaveScreen();
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &g_originala);
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &g_originalMode);
 }
 
 void Terminal::EnterScreen() {
-  if (!g_sekvencoj || g_alternativa) return;
-  g_alternativa = 1;  // set first: a leave follows even a write that failed half-way
+  if (!g_knowsSequences || g_onAlternateScreen) return;
+  g_onAlternateScreen = 1;  // set first: a leave follows even a write that failed half-way
   std::string bytes(kEnterScreen);
   if (g_hidden) bytes += kHideCursor;
   output_.insert(0, bytes);
@@ -115,11 +115,11 @@ void Terminal::EnterScreen() {
 void Terminal::CursorVisible(bool visible) {
   if (g_hidden == !visible) return;
   g_hidden = !visible;
-  if (g_alternativa) output_ += visible ? kShowCursor : kHideCursor;
+  if (g_onAlternateScreen) output_ += visible ? kShowCursor : kHideCursor;
 }
 
 void Terminal::ApplyMode() {
-  termios mode = g_originala;
+  termios mode = g_originalMode;
   if (mode_ == Mode::Keys) {
     // One key at a time, no echo; Ctrl-C and Ctrl-Z still reach us as signals, and
     // Ctrl-S no longer freezes the screen.
@@ -154,7 +154,7 @@ void Terminal::HandleSignals() {
     // lines appear there; we go on here after SIGCONT. Until then the terminal is the
     // shell's: nothing restores it on the way out.
     LeaveScreen();
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &g_originala);
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &g_originalMode);
     g_active = 0;
     signals_.Stop();
   }

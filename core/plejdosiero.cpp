@@ -22,8 +22,9 @@ namespace literfal {
 
 namespace {
 
-// True when `path` names something that is not a folder (nor nothing).
-bool IsNoFolder(const std::string& path) {
+// True when `path` names a file of any kind: a regular file, a FIFO, a socket or a device
+// (a folder, or nothing there, is none).
+bool IsFileOfAnyKind(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
@@ -48,7 +49,7 @@ Plej LoadPlejKonzola(const std::string& path) {
 RezultojMalbonaj::RezultojMalbonaj() : std::runtime_error(kRezultojEraro) {}
 
 Plej LoadPlejFenestra(const std::string& path) {
-  if (!IsNoFolder(path)) return Plej::Defaults();
+  if (!IsFileOfAnyKind(path)) return Plej::Defaults();
   Plej plej;
   std::size_t got = 0;
   int fd = -1;
@@ -353,7 +354,7 @@ class ResultsLock {
 // The whole table in the file, or nothing when there is no file (a folder in its place
 // counts as none) or the file is short. A file that cannot be read throws IoError.
 std::optional<Plej> ReadWholeTable(const std::string& target) {
-  if (!IsNoFolder(target)) return std::nullopt;
+  if (!IsFileOfAnyKind(target)) return std::nullopt;
   Plej plej;
   std::size_t got = 0;
   try {

@@ -16,10 +16,10 @@ namespace literfal {
 
 inline constexpr const char* kRezultDosiero = "LITERFAL.REZ";
 
-// The two programs load the results file differently on purpose: the console program
-// takes what a short file holds and names a failure by its error number, the windowed
-// program takes only a whole table and otherwise ends with one message. Pinned by the
-// tests core.Plej.LoadingByBothPrograms and
+// The two desktop programs load the results file differently on purpose (the web page
+// keeps its results in the browser): the console program takes what a short file holds and
+// names a failure by its error number, the windowed program takes only a whole table and
+// otherwise ends with one message. Pinned by the tests core.Plej.LoadingByBothPrograms and
 // core.Plej.ReadOnlyFileLoadsAsDefaultsInTheConsoleAndIsBadForTheWindow.
 //
 // Console loading: no file that opens for reading and writing gives the defaults;
@@ -79,8 +79,8 @@ inline constexpr std::chrono::milliseconds kAtenduPost{1000};
 inline constexpr const char* kAtenduTeksto =
     "Atendu, mi petas: alia ludo nun konservas la rezultojn.";
 
-// Enters a finished game's result into the results file the one way both programs do it,
-// so that games running at the same time never lose each other's results. Under an
+// Enters a finished game's result into the results file the one way both desktop programs
+// do it, so that games running at the same time never lose each other's results. Under an
 // exclusive lock shared by every program, the table is read from the file again, the
 // result enters that table by ENMETUREZ if it still qualifies there, the table is saved by
 // SavePlej, and `plej` becomes the table saved. A file that is missing or holds no whole

@@ -11,9 +11,10 @@ namespace literfal {
 
 inline constexpr const char* kVortojDosiero = "VORTOJ.BIN";
 
-// The two programs read the word list alike but report a failure differently, on purpose:
-// the console program names the file and the error number, the windowed program shows one
-// fixed message. Pinned by the tests core.Vortaro.FileLoadingByBothPrograms and
+// The two desktop programs read the word list alike but report a failure differently, on
+// purpose: the console program names the file and the error number, the windowed program
+// shows one fixed message (the web page reads no file: it hands its module the bytes).
+// Pinned by the tests core.Vortaro.FileLoadingByBothPrograms and
 // core.Vortaro.MissingFileOrFolderInItsPlace.
 //
 // Console loading: reads the first 141,616 bytes of `path`, which must be a regular file

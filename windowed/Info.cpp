@@ -6,7 +6,9 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
+#include <string_view>
 
+#include "informoj.h"
 #include "tiparoj.h"
 
 namespace {
@@ -48,29 +50,16 @@ class TRulesMemo : public QPlainTextEdit {
   }
 };
 
-}  // namespace
-
-const QStringList& TInformoj::Reguloj() {
-  static const QStringList lines = {
-      QStringLiteral("     De plafono al la planko falas diversaj literoj. Kaj do? Provu konstrui"),
-      QStringLiteral("kiom ajn eble vortojn troveblajn en PIV, kiuj estas longaj inter 3 kaj 7"),
-      QStringLiteral("literojn. Kiam vi kolektas la vorton, la vorto malaperas, kaj vi ricevas"),
-      QStringLiteral("spacon por daurigi la ludon. Se la vorto ne troveblas en PIV kriu libere,"),
-      QStringLiteral("sed la komputilo ne zorgos pri vi. Se vi opinias ke la vorto ekzistas en "),
-      QStringLiteral("PIV, informu min por korekti la programon. La ludo dum la tempo estas pli "),
-      QStringLiteral("kaj pli rapida. La fino de la ludo estas kiam vi ne plu havas spacon."),
-      QString(),
-      QStringLiteral("Vi povas uzi jenajn klavojn:"),
-      QString(),
-      QStringLiteral("Dekstren, Maldekstren   Movigu literon"),
-      QStringLiteral("Supren                            Provu hazardon per alia litero"),
-      QStringLiteral("Suben                             Faligu la literon"),
-      QString(),
-      QStringLiteral("  Ha, jes, vi povus havi muzikon, se vi elektus verdan butonon per la "),
-      QStringLiteral("muso."),
-  };
-  return lines;
+// The memo's text: the rules and the keys as core/informoj.h has them, a line each.
+QString RegulTeksto() {
+  QStringList lines;
+  for (const std::string_view line : literfal::kFenestraRegulTeksto) {
+    lines << QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+  }
+  return lines.join(QLatin1Char('\n'));
 }
+
+}  // namespace
 
 QLabel* TInformoj::AddLabel(const char* name, const QString& text, int left, int top) {
   auto* label = new QLabel(text, this);
@@ -186,7 +175,7 @@ void TInformoj::BuildComponents() {
   memo1_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   memo1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   memo1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  memo1_->setPlainText(Reguloj().join(QLatin1Char('\n')));
+  memo1_->setPlainText(RegulTeksto());
   memo1_->setEnabled(false);  // never focused, never edited
   KeepLiveColours(memo1_);
   // Where another face stands in for ours and the lines are taller than the memo, the wheel

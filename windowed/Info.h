@@ -12,9 +12,6 @@ class TInformoj : public QDialog {
  public:
   explicit TInformoj(QWidget* parent = nullptr);
 
-  // The rules and the keys, one line each.
-  static const QStringList& Reguloj();
-
   // The components, made when the window is first shown or one of them is first asked for:
   // the start-up shows only the game window, and the labels' two fonts of their own and the
   // rules' layout would cost it more than making the game window itself.

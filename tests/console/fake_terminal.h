@@ -5,6 +5,20 @@
 // waits. The test says what it waits for, as the pseudo-terminal tests do: a step holds a
 // condition on what the program has shown, what to do once it holds, and what to poke
 // (type) at each wait until then.
+//
+//   testing::FakeTerminal t;
+//   t.Type("2");  // the menu's choice: the information screen
+//   t.Expect("the information screen",
+//            [&] { return t.screen_[1].starts_with("                        LITERFAL"); },
+//            [&] { t.Type("4"); });  // leaves the screen and is the menu's choice: the end
+//   Lflinux program(t, t.clock, vortaro, letters, rezultoj);
+//   program.ONCREATE();
+//   program.MAINMENU();
+//   EXPECT_TRUE(t.Done());
+//
+// The screens a test expects are written in the test, or taken from the program's own texts
+// (core/informoj.h); there is no recorded output to regenerate. When a step never comes, the
+// failure prints the whole screen: after a change on purpose, that is what to copy.
 #pragma once
 
 #include <gtest/gtest.h>

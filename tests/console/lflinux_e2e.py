@@ -24,8 +24,8 @@ import pyte
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from literfal_test import (LETTERS, entry, read_file, runnable_by_anyone, signifoj,  # noqa: E402
-                           utf8_word, word_list, write_file)
+from literfal_test import (LETTERS, entry, informoj, read_file, runnable_by_anyone,  # noqa: E402
+                           signifoj, utf8_word, word_list, write_file)
 
 LFLINUX = None  # set from the command line
 
@@ -40,10 +40,8 @@ MENU = [
     "+-----------------------------+",
 ]
 
-# The rules and keys of the information screen, rows 7 to 24; each line of the file ends
-# in "|", so that its trailing spaces are seen.
-with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "informoj.txt")) as f:
-    INFO_RULES = [line.rstrip("\n")[:-1] for line in f]
+# The information screen, rows 1 to 24.
+INFO = informoj("kKonzolaInformEkrano")
 
 def padded(lines, rows=25):
     out = [line.ljust(80) for line in lines]
@@ -160,14 +158,10 @@ def well_letters(s):
     return found
 
 
-INFO_TOP = ["                        LITERFAL", "                     por DOS teksto"]
-
-
 def info_shown(s):
     """The whole information screen on rows 1 to 24, and nothing below."""
     lines = s.lines()
-    return (lines[:2] == [l.ljust(80) for l in INFO_TOP] and lines[5] == " " * 80
-            and lines[6:24] == [l.ljust(80) for l in INFO_RULES]
+    return (lines[:24] == [l.ljust(80) for l in INFO]
             and all(l == " " * 80 for l in lines[24:]))
 
 
@@ -333,7 +327,7 @@ class Vicoj24(Folder):
         s.wait_for(info_shown, "the information screen on rows 1 to 24")
         s.pump(0.3)
         self.assertTrue(info_shown(s), s.text())
-        self.assertEqual((s.screen.cursor.y, s.screen.cursor.x), (23, len(INFO_RULES[-1])))
+        self.assertEqual((s.screen.cursor.y, s.screen.cursor.x), (23, len(INFO[-1])))
         s.send("1")
         # The information text also stands in the well's columns: wait for the play screen.
         s.wait_for(lambda s: s.lines()[2][50:62] == "Rezulto    0" and well_letters(s),
@@ -543,7 +537,7 @@ STTY = re.compile(r"^([0-9a-f]+(?::[0-9a-f]+){10,})\r?$", re.M)
 # One signal of each kind that ends the program, where it can come: one the wait notes
 # (at the menu and in a game), a real-time one, and the faults, whose handler restores the
 # terminal itself and hands them back to what was there before the program (AddressSanitizer
-# is told to leave them alone). The unit tests in konzolo_test.cpp take every signal of each
+# is told to leave them alone). The unit tests in signals_test.cpp take every signal of each
 # kind in-process.
 SIGNAL_KINDS = [(signal.SIGTERM, "game"), (signal.SIGHUP, "menu"),
                 (signal.SIGRTMIN + 5, "game"), (signal.SIGSEGV, "game"), (signal.SIGABRT, "menu")]

@@ -6,8 +6,8 @@
   style.py presets SOURCE            one minimum CMake version in CMakeLists.txt and the presets
   style.py tidy SOURCE BUILD FOLDER  the committed .clang-tidy finds nothing in FOLDER's files
   style.py map SOURCE                the README's "Where things are" names every tracked file
-                                     of the program folders (by name, or by its name without
-                                     the extension for a header and its .cpp)
+                                     (by name, or by its name without the extension for a
+                                     header and its .cpp)
 
 Exits 77 (skipped) when clang-format or clang-tidy is missing.
 """
@@ -79,11 +79,9 @@ def check_tidy(source, build, folder):
     return 0 if result.returncode == 0 and not findings else 1
 
 
-# The folders the README's map describes file by file; the pictures and icons are named
-# there as a group, and every folder's CMakeLists.txt once for all.
-MAPPED = ("core/", "console/", "windowed/", "web/", "tools/", "scripts/", ".ci/", "bench/",
-          "cmake/", "packaging/")
-MAPPED_AS_GROUP = ("windowed/pictures/", "packaging/icons/")
+# The README's map names every tracked file; the pictures, the icons and the fuzz seeds
+# are named there as a group, and every folder's CMakeLists.txt once for all.
+MAPPED_AS_GROUP = ("windowed/pictures/", "packaging/icons/", "tests/fuzz/corpus/")
 
 
 def check_map(source):
@@ -94,7 +92,7 @@ def check_map(source):
     named = {word for quoted in re.findall(r"`([^`]+)`", section)
              for word in re.split(r"[\s,]+", quoted)}
     named |= {word.rstrip("/").rsplit("/", 1)[-1] for word in named}
-    listed = subprocess.run(["git", "-C", str(source), "ls-files", "-z", "--", *MAPPED],
+    listed = subprocess.run(["git", "-C", str(source), "ls-files", "-z"],
                             capture_output=True, check=True).stdout.decode().split("\0")
     missing = []
     for path in filter(None, listed):

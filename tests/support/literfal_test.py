@@ -10,6 +10,7 @@ A script in tests/AREA/ imports it with
 
 import atexit
 import os
+import re
 import shutil
 import tempfile
 import time
@@ -114,6 +115,16 @@ class Picture:
 def read_file(path):
     with open(path, "rb") as f:
         return f.read()
+
+
+def informoj(name):
+    """The lines of one information text of core/informoj.h, by its name there
+    ("kKonzolaInformEkrano", "kFenestraRegulTeksto"): each line is a plain string literal
+    followed by a comma, as web/informoj.cmake reads it for the page."""
+    source = read_file(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                    "core", "informoj.h")).decode()
+    body = source[source.index(name + "[] = {"):]
+    return re.findall(r'"([^"\\]*)",', body[:body.index("};")])
 
 
 def write_file(path, data, mode=None):

@@ -4,6 +4,16 @@
 // entries, word lists, MIDI pieces) and a random source that gives the letters a test asks
 // for. Everything here is plain C++ on the core; the Qt tests wrap it in
 // tests/windowed/fixtures.h.
+//
+//   testing::TempDir dir;
+//   testing::WriteFile(dir / "VORTOJ.BIN", testing::WordList({"KATO", "DOMO"}));
+//   const Vortaro vortaro = INITVORT(dir / "VORTOJ.BIN");
+//   testing::ScriptedLetters letters('K');
+//   letters.queue = {'K', 'A', 'T', 'O'};  // the letters the game gets, then K
+//   testing::WriteFile(dir / "LITERFAL.REZ", testing::DefaultResults());  // five places
+//
+// The files are made here from what the test names, never kept as recorded output, so
+// there is nothing to regenerate: change the words or entries the test gives.
 #pragma once
 
 #include <cstdint>

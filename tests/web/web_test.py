@@ -11,7 +11,6 @@ LFLINUX and ENTER_RESULT carry results to and from the desktop programs' file.""
 import base64
 import os
 import random
-import re
 import shlex
 import shutil
 import signal
@@ -573,11 +572,7 @@ class Page(unittest.TestCase):
             child.close(force=True)
 
     def test_information_shows_the_windowed_programs_rules_text(self):
-        source = literfal_test.read_file(os.path.join(
-            os.path.dirname(os.path.abspath(__file__)), "..", "..", "windowed", "Info.cpp")).decode()
-        body = source[source.index("TInformoj::Reguloj()"):]
-        body = body[:body.index("};")]
-        lines = [m.group(1) or "" for m in re.finditer(r'QStringLiteral\("(.*)"\)|QString\(\)', body)]
+        lines = literfal_test.informoj("kFenestraRegulTeksto")
         self.assertEqual(len(lines), 16)
         self.menu("informoj")
         wait_until(lambda: self.dialog_open("informoj"), "the information")

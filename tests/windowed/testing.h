@@ -2,6 +2,16 @@
 // Test access to the game window and the music: a clock the test moves by hand, the silent
 // engine on it, a game window that counts its beeps instead of sounding them, and the
 // contrast of two colours.
+//
+//   FakeClock clock;
+//   TInformoj informoj;
+//   TestingForm2 form(vortaro, letters, informoj, musicFile, clock);  // the music loaded
+//   form.MediaPlayer1->Play();
+//   form.WordFound("KATO", 8);
+//   QCOMPARE(form.beeps, 1);
+//   clock.Advance(0.5);  // the silent music half a second on
+//
+// Nothing here compares with a recorded output; the tests write what they expect.
 #pragma once
 
 #include <QColor>

@@ -28,9 +28,11 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string_view>
 
 #include "Info.h"
 #include "fixtures.h"
+#include "informoj.h"
 #include "ludo.h"
 #include "mediaplayer.h"
 #include "plejbonaj.h"
@@ -496,7 +498,11 @@ class TestLudo : public QObject {
     form_->Informoj1->trigger();
     QCOMPARE(shown, informoj_.get());
     QVERIFY(timerWasOff);
-    QCOMPARE(informoj_->Memo1()->toPlainText().split('\n'), TInformoj::Reguloj());
+    // The rules as core/informoj.h has them, which the console and the web page show too.
+    QStringList rules;
+    for (const std::string_view line : literfal::kFenestraRegulTeksto)
+      rules << QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+    QCOMPARE(informoj_->Memo1()->toPlainText().split('\n'), rules);
     QCOMPARE(informoj_->windowTitle(), QStringLiteral("Informoj"));
     QCOMPARE(informoj_->size(), QSize(536, 416));
     QCOMPARE(informoj_->Label12()->text(), QStringLiteral("por Windows 95, 98, NT"));
@@ -1014,7 +1020,7 @@ class TestLudo : public QObject {
     QVERIFY(informoj_->focusWidget() != memo);
 
     // Twice the lines: the wheel scrolls the disabled memo down to the last and back.
-    memo->setPlainText((TInformoj::Reguloj() + TInformoj::Reguloj()).join('\n'));
+    memo->setPlainText(memo->toPlainText() + QLatin1Char('\n') + memo->toPlainText());
     QScrollBar* bar = memo->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 0);
     const QTextBlock end = memo->document()->lastBlock();

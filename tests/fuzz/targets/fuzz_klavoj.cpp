@@ -22,7 +22,7 @@
 using namespace literfal;
 
 namespace {
-constexpr std::uint8_t kPauzo = 0xFF;
+constexpr std::uint8_t kPause = 0xFF;
 
 // Reads the recipe byte by byte; past its end every byte is 0.
 class Recipe {
@@ -72,10 +72,10 @@ std::vector<std::uint8_t> Sequence(Recipe& recipe) {
 }
 
 void WholeSequencesNeverLeakKeys(const std::uint8_t* data, std::size_t size) {
-  KeyDecoder dekodilo;
+  KeyDecoder decoder;
   std::vector<std::uint8_t> expected, keys;
   const auto drain = [&] {
-    while (dekodilo.HasKey()) keys.push_back(dekodilo.TakeKey());
+    while (decoder.HasKey()) keys.push_back(decoder.TakeKey());
   };
   Recipe recipe(data, size);
   while (recipe.More()) {
@@ -84,23 +84,23 @@ void WholeSequencesNeverLeakKeys(const std::uint8_t* data, std::size_t size) {
       case 0:
       case 1: {  // a plain key: any byte but Escape (and our pause marker)
         std::uint8_t key = recipe.Next();
-        if (key == kEscape || key == kPauzo) key = 'p';
-        dekodilo.Feed(key);
+        if (key == kEscape || key == kPause) key = 'p';
+        decoder.Feed(key);
         expected.push_back(key);
         break;
       }
       case 2:  // a lone Escape: nothing follows it within the delay
-        dekodilo.Feed(kEscape);
-        dekodilo.EscapeDelayPassed();
+        decoder.Feed(kEscape);
+        decoder.EscapeDelayPassed();
         expected.push_back(kEscape);
         break;
       default:
-        for (std::uint8_t byte : Sequence(recipe)) dekodilo.Feed(byte);
+        for (std::uint8_t byte : Sequence(recipe)) decoder.Feed(byte);
         break;
     }
-    if (pick & 0x10) dekodilo.EscapeDelayPassed();  // a pause between two pieces changes nothing
+    if (pick & 0x10) decoder.EscapeDelayPassed();  // a pause between two pieces changes nothing
     if (pick & 0x20) drain();
-    FUZZ_CHECK(!dekodilo.Pending());
+    FUZZ_CHECK(!decoder.Pending());
   }
   drain();
   FUZZ_CHECK(keys == expected);
@@ -109,29 +109,29 @@ void WholeSequencesNeverLeakKeys(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  KeyDecoder dekodilo;
+  KeyDecoder decoder;
   std::vector<std::uint8_t> keys, sent;
   std::array<bool, 256> seen{};
   std::size_t escapes = 0, escapesThenPause = 0;
   const auto drain = [&] {
-    while (dekodilo.HasKey()) {
-      const std::uint8_t key = dekodilo.TakeKey();
+    while (decoder.HasKey()) {
+      const std::uint8_t key = decoder.TakeKey();
       FUZZ_CHECK((KomandoFor(key) == Komando::Rezignu) == (key == kEscape));
       keys.push_back(key);
     }
   };
   for (std::size_t i = 0; i <= size; ++i) {
-    const bool pause = i == size || data[i] == kPauzo;
+    const bool pause = i == size || data[i] == kPause;
     if (pause) {
       if (i > 0 && data[i - 1] == kEscape) ++escapesThenPause;
-      dekodilo.EscapeDelayPassed();
-      FUZZ_CHECK(!dekodilo.Pending());
+      decoder.EscapeDelayPassed();
+      FUZZ_CHECK(!decoder.Pending());
     } else {
       const std::uint8_t byte = data[i];
       if (byte == kEscape) ++escapes;
       seen[byte] = true;
       sent.push_back(byte);
-      dekodilo.Feed(byte);
+      decoder.Feed(byte);
     }
     // The program takes keys between bytes at some moments and lets them pile up at
     // others; the input's own bytes decide which.
@@ -149,10 +149,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (escapes == 0) FUZZ_CHECK(keys == sent);
 
   // Clear forgets everything, also half a sequence.
-  dekodilo.Feed(kEscape);
-  dekodilo.Feed('[');
-  dekodilo.Clear();
-  FUZZ_CHECK(!dekodilo.HasKey() && !dekodilo.Pending());
+  decoder.Feed(kEscape);
+  decoder.Feed('[');
+  decoder.Clear();
+  FUZZ_CHECK(!decoder.HasKey() && !decoder.Pending());
 
   WholeSequencesNeverLeakKeys(data, size);
   return 0;

@@ -1,0 +1,40 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Writes the page from its index.html with the rules of the information window in its
+# information box: the lines of kFenestraRegulTeksto in core/informoj.h, each a plain
+# string literal followed by a comma, put in place of @REGULOJ@ with the characters that
+# HTML gives a meaning escaped. So the page shows the text the desktop programs show.
+#   cmake -DHEADER=core/informoj.h -DTEMPLATE=web/site/index.html -DOUTPUT=site/index.html -P web/informoj.cmake
+file(READ ${HEADER} source)
+string(FIND "${source}" "kFenestraRegulTeksto[] = {" start)
+if(start EQUAL -1)
+  message(FATAL_ERROR "${HEADER} has no kFenestraRegulTeksto")
+endif()
+string(SUBSTRING "${source}" ${start} -1 source)
+string(FIND "${source}" "};" end)
+string(SUBSTRING "${source}" 0 ${end} source)
+# One literal after the other, never as a CMake list, which a ";" in a line would split.
+set(text "")
+set(separator "")
+set(pattern "\"[^\"\\\\]*\",")
+string(REGEX MATCH "${pattern}" literal "${source}")
+while(NOT literal STREQUAL "")
+  string(FIND "${source}" "${literal}" at)
+  string(LENGTH "${literal}" length)
+  math(EXPR next "${at} + ${length}")
+  string(SUBSTRING "${source}" ${next} -1 source)
+  math(EXPR length "${length} - 3")
+  string(SUBSTRING "${literal}" 1 ${length} line)
+  string(APPEND text "${separator}${line}")
+  set(separator "\n")
+  string(REGEX MATCH "${pattern}" literal "${source}")
+endwhile()
+string(REPLACE "&" "&amp;" text "${text}")
+string(REPLACE "<" "&lt;" text "${text}")
+string(REPLACE ">" "&gt;" text "${text}")
+file(READ ${TEMPLATE} page)
+string(FIND "${page}" "@REGULOJ@" place)
+if(place EQUAL -1)
+  message(FATAL_ERROR "${TEMPLATE} has no @REGULOJ@ for the rules")
+endif()
+string(REPLACE "@REGULOJ@" "${text}" page "${page}")
+file(WRITE ${OUTPUT} "${page}")
