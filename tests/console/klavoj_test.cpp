@@ -92,9 +92,9 @@ TEST(KeyDecoder, ClearForgetsKeysAndSequence) {
 
 TEST(KeyMapping, PlayKeysInBothCases) {
   const std::vector<std::pair<unsigned char, Komando>> table = {
-      {'O', Komando::Maldekstren}, {'o', Komando::Maldekstren}, {'P', Komando::Dekstren},
-      {'p', Komando::Dekstren},    {'Q', Komando::Intershanghu},     {'q', Komando::Intershanghu},
-      {' ', Komando::Faligu},      {27, Komando::Rezignu},      {'1', Komando::Nenio},
+      {'O', Komando::Maldekstren}, {'o', Komando::Maldekstren},  {'P', Komando::Dekstren},
+      {'p', Komando::Dekstren},    {'Q', Komando::Intershanghu}, {'q', Komando::Intershanghu},
+      {' ', Komando::Faligu},      {27, Komando::Rezignu},       {'1', Komando::Nenio},
       {'\r', Komando::Nenio},      {0xC4, Komando::Nenio}};
   for (const auto& [key, command] : table) {
     EXPECT_EQ(KomandoFor(key), command) << "key " << int(key);
