@@ -338,6 +338,9 @@ async function start() {
   ludo.listen();
   ludo.arrange();
   ludo.newGame();
+  // The first frame is drawn at once, as the well is set up, rather than in the next
+  // animation frame: the canvas shows it with the page's next paint all the same.
+  ludo.draw();
   // The fonts of the letters and of the list, which the empty well and list do not need, are
   // had while the page is idle, before the first letter falls.
   (window.requestIdleCallback ?? setTimeout)(() => desegno.prepareFonts(ludo.boardContext));
