@@ -134,3 +134,13 @@ export async function loadKerno(base = "./") {
   if (words === null || !kerno.loadWords(words)) throw new Error("Erraro en legado VORTOJ.BIN");
   return kerno;
 }
+
+let pageKerno = null;
+
+// The page's rules, loaded once. index.html asks for them as soon as this module is in, so
+// that the module compiles and the word list's tree is built while the page's other modules
+// still come and it is laid out; the game then takes them as they are.
+export function loadPageKerno() {
+  pageKerno ??= loadKerno();
+  return pageKerno;
+}

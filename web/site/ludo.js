@@ -3,7 +3,7 @@
 // WebAssembly core; this module keeps the timer, listens to keys and touches, draws, and
 // runs the menu, the game-over message, the name box and the results.
 
-import { loadKerno, Komando } from "./kerno.js";
+import { loadPageKerno, Komando } from "./kerno.js";
 import * as desegno from "./desegno.js";
 import { layOut } from "./plano.js";
 import * as rezultoj from "./rezultoj.js";
@@ -324,16 +324,15 @@ async function start() {
   // while the rules and the words load.
   let kerno;
   try {
-    kerno = await loadKerno();
+    kerno = await loadPageKerno();
   } catch (error) {
     $("eraro").textContent = error.message;
     $("eraro").hidden = false;
     return;
   }
-  // The game starts in a task of its own, so that neither it nor the rules' load holds the
-  // page long; the results are read from the browser's store only when a game ends or they
-  // are shown.
-  await new Promise((resolve) => setTimeout(resolve));
+  // The game starts at once, in the task that finished loading the rules: each takes a few
+  // milliseconds, far from a long task. The results are read from the browser's store only
+  // when a game ends or they are shown.
   const ludo = new Ludo(kerno);
   ludo.listen();
   ludo.arrange();
