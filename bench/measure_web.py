@@ -189,9 +189,10 @@ MEANINGS = """
 const [count, rounds, done] = arguments;
 (async () => {
   const { Signifoj } = await import("./signifoj.js");
-  const { fetchBytes, instantiate } = await import("./kerno.js");
+  const { fetchBytes, instantiate, recordsOf } = await import("./kerno.js");
   const [instance, bytes, list] = await Promise.all([
-    instantiate("signifoj.wasm"), fetchBytes("SIGNIFOJ.TXT"), fetchBytes("VORTOJ.BIN")]);
+    instantiate("signifoj.wasm"), fetchBytes("SIGNIFOJ.TXT"),
+    fetchBytes("VORTOJ.TXT").then(recordsOf)]);
   const signifoj = new Signifoj(instance);
   let start = performance.now();
   signifoj.read(bytes);

@@ -123,15 +123,52 @@ export async function instantiate(url) {
   }
 }
 
+const kRikordo = 8; // a record of VORTOJ.BIN: the length, then seven letter codes or 0
+const kNulo = 48; // "0"
+const kLinio = 10; // "\n"
+
+// The records of VORTOJ.BIN from the word list as the site has it, VORTOJ.TXT (written by
+// web/pack_words.py): one line a record, a digit for the letters the word shares with the
+// word before, then its other letters. The sorted list so comes in a third of the bytes. A
+// text that is not such a list gives records the rules refuse, as they refuse a bad file.
+export function recordsOf(text) {
+  let count = 0;
+  for (let i = 0; i < text.length; i += 1) if (i === 0 || text[i - 1] === kLinio) count += 1;
+  const records = new Uint8Array(count * kRikordo);
+  let at = -kRikordo; // the record being written
+  let length = 0;
+  for (let i = 0; i < text.length; i += 1) {
+    const byte = text[i];
+    if (byte === kLinio) continue;
+    if (i === 0 || text[i - 1] === kLinio) {
+      // A new word: the letters it shares with the one before, copied.
+      const before = at < 0 ? 0 : records[at];
+      at += kRikordo;
+      length = byte - kNulo;
+      if (length < 0 || length > before) return new Uint8Array(0);
+      records.copyWithin(at + 1, at + 1 - kRikordo, at + 1 - kRikordo + length);
+    } else if (length < kRikordo - 1) {
+      length += 1;
+      records[at + length] = byte;
+    } else {
+      return new Uint8Array(0);
+    }
+    records[at] = length;
+  }
+  return records;
+}
+
 // The rules with the word list loaded; rejects with "Erraro en legado VORTOJ.BIN" when the
 // list cannot be had ("Erraro", with two r's, is the game's own message, word for word).
 export async function loadKerno(base = "./") {
   const [instance, words] = await Promise.all([
     instantiate(base + "literfal.wasm"),
-    fetchBytes(base + "VORTOJ.BIN").catch(() => null),
+    fetchBytes(base + "VORTOJ.TXT").catch(() => null),
   ]);
   const kerno = new Kerno(instance);
-  if (words === null || !kerno.loadWords(words)) throw new Error("Erraro en legado VORTOJ.BIN");
+  if (words === null || !kerno.loadWords(recordsOf(words))) {
+    throw new Error("Erraro en legado VORTOJ.BIN");
+  }
   return kerno;
 }
 
