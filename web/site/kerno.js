@@ -132,30 +132,28 @@ const kLinio = 10; // "\n"
 // word before, then its other letters. The sorted list so comes in a third of the bytes. A
 // text that is not such a list gives records the rules refuse, as they refuse a bad file.
 export function recordsOf(text) {
-  let count = 0;
-  for (let i = 0; i < text.length; i += 1) if (i === 0 || text[i - 1] === kLinio) count += 1;
-  const records = new Uint8Array(count * kRikordo);
-  let at = -kRikordo; // the record being written
-  let length = 0;
-  for (let i = 0; i < text.length; i += 1) {
-    const byte = text[i];
-    if (byte === kLinio) continue;
-    if (i === 0 || text[i - 1] === kLinio) {
-      // A new word: the letters it shares with the one before, copied.
-      const before = at < 0 ? 0 : records[at];
-      at += kRikordo;
-      length = byte - kNulo;
-      if (length < 0 || length > before) return new Uint8Array(0);
-      records.copyWithin(at + 1, at + 1 - kRikordo, at + 1 - kRikordo + length);
-    } else if (length < kRikordo - 1) {
+  // Every line is at least a digit and its end: room for all records. One pass, with no call
+  // a byte: the page runs it once, before its code is optimised.
+  const records = new Uint8Array(Math.ceil(text.length / 2) * kRikordo);
+  let at = 0;
+  let before = 0; // the length of the word before
+  let i = 0;
+  while (i < text.length) {
+    const shared = text[i] - kNulo;
+    if (!(shared >= 0 && shared <= before)) return new Uint8Array(0);
+    for (let k = 1; k <= shared; k += 1) records[at + k] = records[at + k - kRikordo];
+    let length = shared;
+    for (i += 1; i < text.length && text[i] !== kLinio; i += 1) {
+      if (length === kRikordo - 1) return new Uint8Array(0);
       length += 1;
-      records[at + length] = byte;
-    } else {
-      return new Uint8Array(0);
+      records[at + length] = text[i];
     }
     records[at] = length;
+    before = length;
+    at += kRikordo;
+    i += 1;
   }
-  return records;
+  return records.subarray(0, at);
 }
 
 // The rules with the word list loaded; rejects with "Erraro en legado VORTOJ.BIN" when the
@@ -163,10 +161,10 @@ export function recordsOf(text) {
 export async function loadKerno(base = "./") {
   const [instance, words] = await Promise.all([
     instantiate(base + "literfal.wasm"),
-    fetchBytes(base + "VORTOJ.TXT").catch(() => null),
+    fetchBytes(base + "VORTOJ.TXT").then(recordsOf, () => null),
   ]);
   const kerno = new Kerno(instance);
-  if (words === null || !kerno.loadWords(recordsOf(words))) {
+  if (words === null || !kerno.loadWords(words)) {
     throw new Error("Erraro en legado VORTOJ.BIN");
   }
   return kerno;
