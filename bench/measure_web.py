@@ -652,8 +652,9 @@ def main():
         "",
         f"Made by `bench/measure_web.py` on {time.strftime('%Y-%m-%d')}, in one run of one "
         "headless Chromium (" + browser_version() + "), the site (`build-web/site`) and the "
-        "bare pages each served by `scripts/serve-web` on 127.0.0.1 with gzip. The machine's 2 "
-        "cores are shared with other work: every figure is a median over rounds, and every "
+        "bare pages each served by `scripts/serve-web` on 127.0.0.1 with gzip. The machine's "
+        f"{os.cpu_count()} cores are shared with other work: every figure is a median over "
+        "rounds, and every "
         "ratio the median of each round's own ratio, the two sides measured one right after "
         "the other or at once, in an order turned round from one round to the next. Load "
         f"average (1, 5, 15 min) before the run: {load}.",
