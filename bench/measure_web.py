@@ -189,9 +189,10 @@ MEANINGS = """
 const [count, rounds, done] = arguments;
 (async () => {
   const { Signifoj } = await import("./signifoj.js");
-  const { fetchBytes, instantiate } = await import("./kerno.js");
+  const { fetchBytes, instantiate, recordsOf } = await import("./kerno.js");
   const [instance, bytes, list] = await Promise.all([
-    instantiate("signifoj.wasm"), fetchBytes("SIGNIFOJ.TXT"), fetchBytes("VORTOJ.BIN")]);
+    instantiate("signifoj.wasm"), fetchBytes("SIGNIFOJ.TXT"),
+    fetchBytes("VORTOJ.TXT").then(recordsOf)]);
   const signifoj = new Signifoj(instance);
   let start = performance.now();
   signifoj.read(bytes);
@@ -651,8 +652,9 @@ def main():
         "",
         f"Made by `bench/measure_web.py` on {time.strftime('%Y-%m-%d')}, in one run of one "
         "headless Chromium (" + browser_version() + "), the site (`build-web/site`) and the "
-        "bare pages each served by `scripts/serve-web` on 127.0.0.1 with gzip. The machine's 2 "
-        "cores are shared with other work: every figure is a median over rounds, and every "
+        "bare pages each served by `scripts/serve-web` on 127.0.0.1 with gzip. The machine's "
+        f"{os.cpu_count()} cores are shared with other work: every figure is a median over "
+        "rounds, and every "
         "ratio the median of each round's own ratio, the two sides measured one right after "
         "the other or at once, in an order turned round from one round to the next. Load "
         f"average (1, 5, 15 min) before the run: {load}.",

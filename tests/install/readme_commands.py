@@ -111,7 +111,7 @@ class Readme(unittest.TestCase):
     def check_results(self, outputs):
         self.assertIn("Building lflinux in build-play/", outputs["./play"])
         self.assertTrue(os.access(CLONE / "build-play/console/lflinux", os.X_OK))
-        for name in ("index.html", "literfal.wasm", "VORTOJ.BIN", "muziko.ogg", "sw.js"):
+        for name in ("index.html", "literfal.wasm", "VORTOJ.TXT", "muziko.ogg", "sw.js"):
             self.assertTrue((CLONE / "build-web/site" / name).is_file(), name)
 
         prefix = WORK / "prefix"

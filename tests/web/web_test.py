@@ -27,6 +27,8 @@ import literfal_test  # noqa: E402
 SITE, WEB_DRIVER, LFLINUX, ENTER_RESULT = (os.path.abspath(a) for a in sys.argv[1:5])
 del sys.argv[1:5]
 SERVE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "serve-web")
+# The word list as the desktop programs read it; the site has it as VORTOJ.TXT.
+VORTOJ = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", "data", "VORTOJ.BIN"))
 WAIT = 120  # seconds: an upper bound for anything to appear (a loaded machine), never a pass/fail time
 SKIP = 77
 
@@ -347,7 +349,7 @@ class Page(unittest.TestCase):
     # ---- The rules: the same as the native core's ----
 
     def test_games_step_by_step_as_the_native_core_plays_them(self):
-        words = os.path.join(SITE, "VORTOJ.BIN")
+        words = VORTOJ
         for seed in (1, 2026, 4000000000):
             with self.subTest(seed=seed):
                 steps = steps_for(seed, 4000)
@@ -364,6 +366,38 @@ class Page(unittest.TestCase):
                 fields = [line[82:].split(" ") for line in native_lines]
                 self.assertTrue(any(f[7] for f in fields), "no word found")
                 self.assertTrue(any(f[6] == "1" for f in fields), "no game ended")
+
+    def test_the_sites_word_list_gives_the_records_of_vortoj_bin_and_a_damaged_one_none(self):
+        records = """
+            const [text, done] = arguments;
+            import('./kerno.js').then(async (k) => {
+              const bytes = text === null ? await k.fetchBytes('VORTOJ.TXT')
+                                          : new TextEncoder().encode(text);
+              done(Array.from(k.recordsOf(bytes)));
+            });"""
+        self.assertEqual(bytes(browser.execute_async_script(records, None)),
+                         literfal_test.read_file(VORTOJ))
+        # Lines that no list packed from records makes: a word longer than seven letters, one
+        # that shares more letters than the word before has.
+        for text in ("0ABAKOJNX\n", "0ABO\n4ABOJ\n"):
+            with self.subTest(text=text):
+                self.assertEqual(browser.execute_async_script(records, text), [])
+        # A list cut short is refused by the rules, with the game's message.
+        folder = tempfile.mkdtemp(prefix="literfal-web-vortoj-", dir=downloads)
+        for name in os.listdir(SITE):
+            if name != "VORTOJ.TXT":
+                os.symlink(os.path.join(SITE, name), os.path.join(folder, name))
+        whole = literfal_test.read_file(os.path.join(SITE, "VORTOJ.TXT"))
+        literfal_test.write_file(os.path.join(folder, "VORTOJ.TXT"), whole[:len(whole) // 2])
+        own = Server(folder)
+        try:
+            browser.get(own.address)
+            wait_until(lambda: self.js("return document.getElementById('eraro').hidden === false"),
+                       "the word list's message")
+            self.assertEqual(browser.find_element(By.ID, "eraro").text,
+                             "Erraro en legado VORTOJ.BIN")
+        finally:
+            own.stop()
 
     # ---- Playing ----
 
@@ -502,7 +536,7 @@ class Page(unittest.TestCase):
 
     def test_export_reads_in_lflinux_and_lflinux_files_import(self):
         folder = tempfile.mkdtemp(prefix="literfal-web-rez-", dir=downloads)
-        os.symlink(os.path.join(SITE, "VORTOJ.BIN"), os.path.join(folder, "VORTOJ.BIN"))
+        os.symlink(VORTOJ, os.path.join(folder, "VORTOJ.BIN"))
         # A file saved the desktop programs' way imports and shows.
         rez = os.path.join(folder, "LITERFAL.REZ")
         subprocess.run([ENTER_RESULT, rez, "Zamenhof", "7777"], check=True, capture_output=True)
@@ -826,7 +860,7 @@ def lower_letters(codes):
 
 def meanings_file():
     """SIGNIFOJ.TXT for every word of the site's word list, as the format has it."""
-    data = literfal_test.read_file(os.path.join(SITE, "VORTOJ.BIN"))
+    data = literfal_test.read_file(VORTOJ)
     words = [data[i + 1:i + 1 + data[i]].decode("latin-1") for i in range(0, len(data), 8)]
     lines = [f"LITERFAL-SIGNIFOJ 1\t{len(words)}", "en\tfr"]
     for codes in words:
@@ -931,7 +965,7 @@ class Meanings(unittest.TestCase):
         return wait_until(lambda: self.box() == expected and self.box(), f"the box showing {expected}")
 
     def test_found_words_explained_in_the_browsers_language_or_the_one_chosen(self):
-        native = subprocess.run([WEB_DRIVER, os.path.join(SITE, "VORTOJ.BIN"), str(SEED), "td" * 300],
+        native = subprocess.run([WEB_DRIVER, VORTOJ, str(SEED), "td" * 300],
                                 check=True, capture_output=True, text=True, encoding="latin-1").stdout
         found = []
         for line in native.splitlines():

@@ -160,14 +160,59 @@ export async function instantiate(url) {
   }
 }
 
+const kRikordo = 8; // a record of VORTOJ.BIN: the length, then seven letter codes or 0
+const kNulo = 48; // "0"
+const kLinio = 10; // "\n"
+
+// The records of VORTOJ.BIN from the word list as the site has it, VORTOJ.TXT (written by
+// web/pack_words.py): one line a record, a digit for the letters the word shares with the
+// word before, then its other letters. The sorted list so comes in a third of the bytes. A
+// text that is not such a list gives records the rules refuse, as they refuse a bad file.
+export function recordsOf(text) {
+  // Every line is at least a digit and its end: room for all records. One pass, with no call
+  // a byte: the page runs it once, before its code is optimised.
+  const records = new Uint8Array(Math.ceil(text.length / 2) * kRikordo);
+  let at = 0;
+  let before = 0; // the length of the word before
+  let i = 0;
+  while (i < text.length) {
+    const shared = text[i] - kNulo;
+    if (!(shared >= 0 && shared <= before)) return new Uint8Array(0);
+    for (let k = 1; k <= shared; k += 1) records[at + k] = records[at + k - kRikordo];
+    let length = shared;
+    for (i += 1; i < text.length && text[i] !== kLinio; i += 1) {
+      if (length === kRikordo - 1) return new Uint8Array(0);
+      length += 1;
+      records[at + length] = text[i];
+    }
+    records[at] = length;
+    before = length;
+    at += kRikordo;
+    i += 1;
+  }
+  return records.subarray(0, at);
+}
+
 // The rules with the word list loaded; rejects with "Erraro en legado VORTOJ.BIN" when the
 // list cannot be had ("Erraro", with two r's, is the game's own message, word for word).
 export async function loadKerno(base = "./") {
   const [instance, words] = await Promise.all([
     instantiate(base + "literfal.wasm"),
-    fetchBytes(base + "VORTOJ.BIN").catch(() => null),
+    fetchBytes(base + "VORTOJ.TXT").then(recordsOf, () => null),
   ]);
   const kerno = new Kerno(instance);
-  if (words === null || !kerno.loadWords(words)) throw new Error("Erraro en legado VORTOJ.BIN");
+  if (words === null || !kerno.loadWords(words)) {
+    throw new Error("Erraro en legado VORTOJ.BIN");
+  }
   return kerno;
+}
+
+let pageKerno = null;
+
+// The page's rules, loaded once. index.html asks for them as soon as this module is in, so
+// that the module compiles and the word list's tree is built while the page's other modules
+// still come and it is laid out; the game then takes them as they are.
+export function loadPageKerno() {
+  pageKerno ??= loadKerno();
+  return pageKerno;
 }

@@ -4,7 +4,7 @@
 // module runs the timer as the core says, listens to keys and touches, draws, and runs the
 // menu, the game-over message, the name box and the results.
 
-import { loadKerno } from "./kerno.js";
+import { loadPageKerno } from "./kerno.js";
 import * as desegno from "./desegno.js";
 import { layOut } from "./plano.js";
 import * as rezultoj from "./rezultoj.js";
@@ -334,20 +334,22 @@ async function start() {
   // while the rules and the words load.
   let kerno;
   try {
-    kerno = await loadKerno();
+    kerno = await loadPageKerno();
   } catch (error) {
     $("eraro").textContent = error.message;
     $("eraro").hidden = false;
     return;
   }
-  // The game starts in a task of its own, so that neither it nor the rules' load holds the
-  // page long; the results are read from the browser's store only when a game ends or they
-  // are shown.
-  await new Promise((resolve) => setTimeout(resolve));
+  // The game starts at once, in the task that finished loading the rules: each takes a few
+  // milliseconds, far from a long task. The results are read from the browser's store only
+  // when a game ends or they are shown.
   const ludo = new Ludo(kerno);
   ludo.listen();
   ludo.arrange();
   ludo.newGame();
+  // The first frame is drawn at once, as the well is set up, rather than in the next
+  // animation frame: the canvas shows it with the page's next paint all the same.
+  ludo.draw();
   // The fonts of the letters and of the list, which the empty well and list do not need, are
   // had while the page is idle, before the first letter falls.
   (window.requestIdleCallback ?? setTimeout)(() => desegno.prepareFonts(ludo.boardContext));
