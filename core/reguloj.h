@@ -15,8 +15,9 @@
 namespace literfal {
 
 inline constexpr int kLargho = 9;  // board rows and columns
-// The column where new letters enter differs between the two programs on purpose: the
-// middle column in the console program, the one to its right in the windowed program.
+// The column where new letters enter differs between the console game and the windowed game
+// (the window's and the page's, FenestraLudo) on purpose: the middle column in the console,
+// the one to its right in the windowed game.
 // Pinned by the tests console.e2e.Ludo (its first letter stands in board column 4) and
 // windowed.ludo (TestLudo::firstLetterEntersAtTheSecondTick: column 5).
 inline constexpr int kKonzolaKolumno = 4;
@@ -93,8 +94,8 @@ class Reguloj {
  public:
   Reguloj(const Vortaro& vortaro, Observanto& observanto, HazardaFonto& hazardo, int startColumn);
 
-  // The two programs' new games differ on purpose: the console program starts every game
-  // at the first speed, the windowed program keeps the speed the last game reached and
+  // The console's and the windowed game's new games differ on purpose: the console starts
+  // every game at the first speed, the windowed game keeps the speed the last game reached and
   // lets no key act until the new game's first letter enters. Pinned by the test
   // core.NewGame.ConsoleResetsIntervalWindowedKeepsItAndHidesTheLetter, and in the window by
   // windowed.ludo (TestLudo::newGameMidGameKeepsTheInterval).
@@ -102,7 +103,7 @@ class Reguloj {
   // The console program's new game: FINO, seed, levels, score, FLUGAS, INTERVAL 500,
   // board. The program empties its last-word lines itself.
   void NovaLudoKonzola();
-  // The windowed program's new game: seed, levels, score, FLUGAS, board. The interval
+  // The windowed game's new game (FenestraLudo): seed, levels, score, FLUGAS, board. The interval
   // is kept; Y := -1 so that no key acts before the first letter enters.
   void NovaLudoFenestra();
 
