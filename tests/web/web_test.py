@@ -618,6 +618,19 @@ class Page(unittest.TestCase):
         browser.find_element(By.CSS_SELECTOR, "#informoj button").click()
         wait_until(lambda: self.cells() != board, "the game going on")
 
+    def test_information_opens_at_its_top_on_a_small_phone(self):
+        # Its button at the bottom takes the focus, and the box scrolled down to it would hide
+        # the title and the credits above.
+        for width, height in ((320, 480), (640, 360)):
+            with self.subTest(size=f"{width}x{height}"):
+                self.open_page(width, height, 2, mobile=True)
+                self.menu("informoj")
+                wait_until(lambda: self.dialog_open("informoj"), "the information")
+                self.assertEqual(self.js("return document.getElementById('informoj').scrollTop"), 0)
+                top = self.js("return document.getElementById('kreditoj').getBoundingClientRect().top")
+                self.assertGreaterEqual(top, 0)
+                browser.find_element(By.CSS_SELECTOR, "#informoj button").click()
+
     # ---- Drawing ----
 
     def test_every_letter_stays_inside_its_cell_and_leaves_nothing_when_it_moves(self):

@@ -204,6 +204,10 @@ class Ludo {
       case "informoj":
         this.pause();
         $("informoj").showModal();
+        // The box takes the focus itself rather than its button at the bottom, and opens at
+        // its top: on a small screen the title and the credits stay in sight.
+        $("informoj").focus();
+        $("informoj").scrollTop = 0;
         await new Promise((resolve) => $("informoj").addEventListener("close", resolve, { once: true }));
         this.resume();
         break;
