@@ -452,6 +452,23 @@ class Page(unittest.TestCase):
                 wait_until(lambda: self.cells()[8 * 9 + column - 1] == "L", "the letter dropped")
                 self.assertTrue(self.js("return document.getElementById('menueroj').hidden"))
 
+    def test_a_space_with_the_menu_opened_by_a_click_keeps_the_game(self):
+        keys = lambda *k: ActionChains(browser).send_keys(*k).perform()
+        self.open_page()
+        wait_until(lambda: "L" in self.cells(), "the first letter")
+        keys(Keys.ARROW_DOWN)
+        wait_until(lambda: "L" in self.cells()[8 * 9:], "the letter dropped")
+        board = self.cells()[8 * 9:]
+        browser.find_element(By.ID, "elektu").click()
+        wait_until(lambda: self.js("return !document.getElementById('menueroj').hidden"), "the menu")
+        keys(" ")
+        wait_until(lambda: self.js("return document.getElementById('menueroj').hidden"),
+                   "the menu closed")
+        # Once the page has drawn what the space did: no new game emptied the well.
+        browser.execute_async_script(
+            "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(done));")
+        self.assertEqual(self.cells()[8 * 9:], board)
+
     def test_fino_where_the_tab_stays_open_says_the_game_has_ended_and_how_to_begin_again(self):
         # A tab with a history of its own, which no page may close.
         browser.get("about:blank")

@@ -291,10 +291,13 @@ class Ludo {
       items.hidden = true;
       opener.setAttribute("aria-expanded", "false");
     };
-    opener.addEventListener("click", () => {
+    opener.addEventListener("click", (event) => {
       items.hidden = !items.hidden;
       opener.setAttribute("aria-expanded", String(!items.hidden));
-      if (!items.hidden) items.querySelector("button").focus();
+      // Opened from the keyboard (a click of detail 0), the first item takes the focus; opened
+      // by a pointer, the focus stays on "Elektu!", so that a space meant to drop the letter
+      // closes the menu rather than start a new game.
+      if (!items.hidden && event.detail === 0) items.querySelector("button").focus();
     });
     items.addEventListener("click", (event) => {
       const choice = event.target.closest("button")?.dataset.komando;
